@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 IMPLEMENT_DYNCREATE(CMailFrame, CFrameWnd)
 
@@ -542,6 +543,31 @@ BOOL CMailFrame::MarkMessageRead(LONG nFolderId, LPCTSTR lpszMessageId, int nRea
     CDMFolderEntry* pFolder = m_pStore ? m_pStore->FindFolder(nFolderId) : nullptr;
     if (!pFolder || !pFolder->MarkMessageRead(lpszMessageId, nRead))
         return FALSE;
+    ShowNewsMarks(pFolder);
+    return TRUE;
+}
+
+BOOL CMailFrame::MarkMessagesRead(LONG nFolderId, const std::vector<CMsgHeader*>& headers, int nRead)
+{
+    CDMFolderEntry* pFolder = m_pStore ? m_pStore->FindFolder(nFolderId) : nullptr;
+    if (!pFolder || (nRead != 0 && nRead != 1))
+        return FALSE;
+    // The messages themselves, each looked up once among the folder's.
+    const std::vector<CMsgHeader*> messages = pFolder->GetMessages();
+    const std::unordered_set<const CMsgHeader*> inFolder(messages.begin(), messages.end());
+    BOOL bMarked = FALSE;
+    for (CMsgHeader* pHeader : headers)
+        if (inFolder.count(pHeader)) {
+            pHeader->m_bRead = nRead;
+            bMarked = TRUE;
+        }
+    if (bMarked)
+        ShowNewsMarks(pFolder);
+    return bMarked;
+}
+
+void CMailFrame::ShowNewsMarks(CDMFolderEntry* pFolder)
+{
     // The news window asked: it is not told of its own change.
     if (m_pFolders) {
         m_pFolders->SaveFolders();
@@ -553,5 +579,4 @@ BOOL CMailFrame::MarkMessageRead(LONG nFolderId, LPCTSTR lpszMessageId, int nRea
     }
     if (m_pList)
         m_pList->RepaintRows();
-    return TRUE;
 }

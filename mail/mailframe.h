@@ -13,6 +13,7 @@
 #include "resources/messages.h"
 
 #include <memory>
+#include <vector>
 
 class CFindReplaceDialog;
 class CFolderView;
@@ -71,6 +72,10 @@ public:
     // set, the folder pane and the list show it and the store is saved.
     // FALSE when the folder has no such message.
     BOOL MarkMessageRead(LONG nFolderId, LPCTSTR lpszMessageId, int nRead);
+    // The news window marked those messages of the folder (0 or 1); the
+    // list and the folder pane show it and the store is saved, once.
+    // FALSE when the folder holds none of them.
+    BOOL MarkMessagesRead(LONG nFolderId, const std::vector<CMsgHeader*>& headers, int nRead);
 
     // What the message windows ask (their private messages, WM_MAIL_DELETE on).
     BOOL CarriesOut(UINT nRequest) override;
@@ -179,6 +184,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // After the news window's marks: the folder pane and the list show them,
+    // and the store is saved.
+    void ShowNewsMarks(CDMFolderEntry* pFolder);
     LRESULT ComposeWithMode(CMsgHeader* pHeader, int nMode);
     // A compose window on a header this window made or was handed; kept
     // until the next one.

@@ -126,6 +126,10 @@ CMailTransfers::~CMailTransfers()
 
 void CMailTransfers::OnHeaderFreed(CMsgHeader* pHeader)
 {
+    m_markedOnDisk.erase(pHeader);
+    for (CQueued& queued : m_queue)
+        if (queued.pOriginal == pHeader)
+            queued.pOriginal = nullptr;
     std::erase_if(m_queue, [pHeader](const CQueued& queued) { return queued.pMessage == pHeader; });
     for (CMailSession* pSession : {m_pSend.get(), m_pReceive.get()})
         if (pSession && pSession->m_pOutgoing == pHeader)
@@ -166,6 +170,7 @@ LRESULT CMailTransfers::OnRelease(WPARAM wParam, LPARAM)
     // released later, by a handler that still runs.
     auto* pSession = reinterpret_cast<CMailSession*>(wParam);
     std::erase_if(m_released, [pSession](const std::unique_ptr<CMailSession>& p) { return p.get() == pSession; });
+    SaveIfSendingEnded();
     return 0;
 }
 
@@ -374,16 +379,19 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
             CMsgHeader* pHeader = pOutbox->DetachMessageAt(nIndex);
             pHeader->m_nState = CMsgHeader::stateNormal;
             pSent->AddMessage(pHeader);
-            m_store.Save();
+            // Saved when the sending ends: until then the store on disk has
+            // it as one that may have gone, never as one still to send.
+            m_bSaveDue = TRUE;
         }
         session.m_pOutgoing = nullptr;
         m_view.RepaintMessageList();
         // The report follows the last message that goes: one that left its
         // folder while it waited will not.
-        std::erase_if(m_queue, [this](const CQueued& queued) {
-            const CDMFolderEntry* pFolder = m_store.FindFolder(queued.nFolderId);
-            return !pFolder || pFolder->IndexOfMessage(queued.pMessage) < 0;
-        });
+        while (!m_queue.empty() && !IsStillToSend(m_queue.front())) {
+            const CQueued queued = m_queue.front();
+            m_queue.pop_front();
+            DropQueued(queued);
+        }
         if (m_queue.empty())
             PostMessage(WM_MAIL_SENT, 0, 0);
         break;
@@ -634,6 +642,13 @@ void CMailTransfers::CloseSessions()
         if (bUnknown)
             KeepUnknownSend(*m_pSend);
     }
+    // What the sending did so far is saved; the messages that have not gone
+    // wait for the next Send.
+    if (m_bSaveDue || !m_markedOnDisk.empty()) {
+        m_bSaveDue = FALSE;
+        m_markedOnDisk.clear();
+        m_store.Save();
+    }
 }
 
 BOOL CMailTransfers::QueueAndSend(const CMsgHeader& message)
@@ -644,11 +659,14 @@ BOOL CMailTransfers::QueueAndSend(const CMsgHeader& message)
         return IsSending();
     pCopy->m_nState = CMsgHeader::stateQueued;
     m_view.SetStatusText("Message Queued");
-    if (!m_pSend)
+    if (!m_pSend) {
+        MarkQueuedOnDisk(pCopy);
         StartSend(pCopy, &message);
-    else
+    } else {
+        // Saved as waiting; it is saved as one that may have gone before it goes.
         m_queue.push_back({pCopy, CDMFolder::idOutbox});
-    m_store.Save();
+        m_store.Save();
+    }
     m_view.NotifyFoldersChanged();
     return IsSending();
 }
@@ -705,47 +723,129 @@ BOOL CMailTransfers::StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPr
     return TRUE;
 }
 
+void CMailTransfers::MoveQueuedIntoOutbox(CDMFolderEntry* pOutbox)
+{
+    BOOL bMoved = FALSE;
+    // By index: taking a draft out may tell the queue of a freed header.
+    for (size_t i = 0; i < m_queue.size(); ++i) {
+        if (m_queue[i].nFolderId == CDMFolder::idOutbox)
+            continue;
+        CMsgHeader* pOriginal = m_queue[i].pMessage;
+        CDMFolderEntry* pFolder = m_store.FindFolder(m_queue[i].nFolderId);
+        CMsgHeader prepared;
+        // A message taken out of its folder meanwhile (deleted, moved), or
+        // one that cannot be made ready, is not sent.
+        CMsgHeader* pCopy = nullptr;
+        if (pFolder && pFolder->IndexOfMessage(pOriginal) >= 0 && PrepareQueuedMessage(*pOriginal, prepared))
+            pCopy = m_store.AddToOutbox(pOutbox, prepared);
+        if (!pCopy) {
+            m_queue[i].pMessage = nullptr;
+            continue;
+        }
+        // It goes as a new Outbox message, which moves to Sent once the
+        // server took it; a failed send leaves it in the Outbox.
+        pCopy->m_nState = CMsgHeader::stateQueued;
+        const bool bDraft = pOriginal->m_nState == CMsgHeader::stateSavedUnsent;
+        m_queue[i] = {pCopy, CDMFolder::idOutbox, !bDraft, bDraft ? nullptr : pOriginal, pFolder->m_nFolderId};
+        bMoved = TRUE;
+        // The draft has become that message.
+        if (bDraft) {
+            CMailStore upkeep;
+            upkeep.SetFolders(&m_store);
+            upkeep.MarkDelete(pFolder, pOriginal);
+        }
+    }
+    std::erase_if(m_queue, [](const CQueued& queued) { return !queued.pMessage; });
+    if (bMoved) {
+        m_view.RepaintMessageList();
+        m_view.NotifyFoldersChanged();
+    }
+}
+
+bool CMailTransfers::IsStillToSend(const CQueued& queued) const
+{
+    const CDMFolderEntry* pFolder = m_store.FindFolder(queued.nFolderId);
+    if (!pFolder || pFolder->IndexOfMessage(queued.pMessage) < 0)
+        return false;
+    if (!queued.bCopy)
+        return true;
+    const CDMFolderEntry* pOriginalFolder = m_store.FindFolder(queued.nOriginalFolderId);
+    return queued.pOriginal && pOriginalFolder && pOriginalFolder->IndexOfMessage(queued.pOriginal) >= 0;
+}
+
+void CMailTransfers::DropQueued(const CQueued& queued)
+{
+    // The copy made for it goes too; the message taken out is no longer in
+    // the queue when the store tells of the freed copy.
+    CDMFolderEntry* pFolder = queued.bCopy ? m_store.FindFolder(queued.nFolderId) : nullptr;
+    const int nIndex = pFolder ? pFolder->IndexOfMessage(queued.pMessage) : -1;
+    if (nIndex < 0)
+        return;
+    m_markedOnDisk.erase(queued.pMessage);
+    m_store.FreeMessage(pFolder, nIndex);
+    m_bSaveDue = TRUE;
+    m_view.RepaintMessageList();
+    m_view.NotifyFoldersChanged();
+}
+
+void CMailTransfers::MarkQueuedOnDisk(CMsgHeader* pAlso)
+{
+    std::vector<CMsgHeader*> marked;
+    const auto mark = [&](CMsgHeader* pMessage) {
+        if (!pMessage || !m_markedOnDisk.insert(pMessage).second || pMessage->IsSendUnknown())
+            return;
+        pMessage->SetField(CMsgHeader::kSendUnknownField, "TRUE");
+        marked.push_back(pMessage);
+    };
+    for (const CQueued& queued : m_queue)
+        mark(queued.pMessage);
+    mark(pAlso);
+    m_store.Save();
+    m_bSaveDue = FALSE;
+    for (CMsgHeader* pMessage : marked)
+        pMessage->SetField(CMsgHeader::kSendUnknownField, "");
+}
+
+void CMailTransfers::SaveIfSendingEnded()
+{
+    if (m_pSend || (!m_bSaveDue && m_markedOnDisk.empty()))
+        return;
+    m_bSaveDue = FALSE;
+    m_markedOnDisk.clear();
+    m_store.Save();
+}
+
 int CMailTransfers::SendNextQueued()
 {
     if (m_pSend)
         return int(m_queue.size());
     CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
+    if (pOutbox)
+        MoveQueuedIntoOutbox(pOutbox);
     while (!m_queue.empty() && pOutbox) {
         const CQueued queued = m_queue.front();
-        m_queue.erase(m_queue.begin());
-        // A message taken out of its folder meanwhile (deleted, moved) is
-        // not sent.
-        CDMFolderEntry* pFolder = m_store.FindFolder(queued.nFolderId);
-        CMsgHeader* pOriginal = queued.pMessage;
-        if (!pFolder || pFolder->IndexOfMessage(pOriginal) < 0)
+        m_queue.pop_front();
+        // A message taken out of the Outbox meanwhile (deleted, moved), or
+        // whose original left its folder, is not sent.
+        if (!IsStillToSend(queued)) {
+            DropQueued(queued);
             continue;
-        CMsgHeader prepared;
-        if (!PrepareQueuedMessage(*pOriginal, prepared))
-            continue;
-        CMsgHeader* pOutgoing = pOriginal;
-        if (pFolder != pOutbox) {
-            // It goes as a new Outbox message, which moves to Sent once the
-            // server took it; a failed send leaves it in the Outbox.
-            pOutgoing = m_store.AddToOutbox(pOutbox, prepared);
-            if (!pOutgoing)
-                continue;
-            pOutgoing->m_nState = CMsgHeader::stateQueued;
-            // The draft has become that message.
-            if (pOriginal->m_nState == CMsgHeader::stateSavedUnsent) {
-                CMailStore upkeep;
-                upkeep.SetFolders(&m_store);
-                upkeep.MarkDelete(pFolder, pOriginal);
-            }
-            m_store.Save();
-            m_view.RepaintMessageList();
-            m_view.NotifyFoldersChanged();
-        } else if (pOriginal->IsSendUnknown()) {
-            // The user sends it again knowing it may have gone before.
-            pOriginal->SetField(CMsgHeader::kSendUnknownField, "");
         }
+        CMsgHeader* pOutgoing = queued.pMessage;
+        CMsgHeader prepared;
+        if (!PrepareQueuedMessage(*pOutgoing, prepared))
+            continue;
+        // The user sends it again knowing it may have gone before.
+        if (pOutgoing->IsSendUnknown())
+            pOutgoing->SetField(CMsgHeader::kSendUnknownField, "");
+        // The messages to go are saved as ones that may have gone, once for
+        // all of them; one queued since is saved so before it goes.
+        if (!m_markedOnDisk.count(pOutgoing))
+            MarkQueuedOnDisk(pOutgoing);
         StartSend(pOutgoing, &prepared);
         break;
     }
+    SaveIfSendingEnded();
     return int(m_queue.size());
 }
 

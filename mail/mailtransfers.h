@@ -8,7 +8,9 @@
 #include "platform/base/str.h"
 #include "platform/ui/wnd.h"
 #include "resources/messages.h"
+#include <deque>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 // What the mail window does for a transfer.
@@ -133,6 +135,8 @@ public:
     BOOL IsSending() const { return m_pSend != nullptr; }
     BOOL IsReceiving() const { return m_pReceive != nullptr; }
     int GetQueueLength() const { return int(m_queue.size()); }
+    // The message on its way to the server, in the Outbox; null when none.
+    const CMsgHeader* GetOutgoingMessage() const { return m_pSend ? m_pSend->m_pOutgoing : nullptr; }
     LONG GetFiledCount() const { return m_nFiled; }
 
     // An Outbox message the store frees leaves the queue and the session.
@@ -176,6 +180,16 @@ private:
     // The session's message went out whole but its end is not known: it
     // stays in the Outbox marked so, leaves the queue, and the user is told.
     void KeepUnknownSend(CMailSession& session);
+    // The queued messages from other folders become Outbox messages, so
+    // every message to go is in the Outbox before the first goes.
+    void MoveQueuedIntoOutbox(CDMFolderEntry* pOutbox);
+    // The store saved with every queued message (and the one given) marked
+    // on disk as one that may have gone: a crash before the store is saved
+    // again never sends one of them a second time unasked. One save for all.
+    void MarkQueuedOnDisk(CMsgHeader* pAlso);
+    // Once nothing is being sent: the store saved with what the sending did
+    // (the sent messages in Sent, the others waiting again), once.
+    void SaveIfSendingEnded();
     BOOL StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPrepared);
 
     struct CRestore {
@@ -194,8 +208,23 @@ private:
     struct CQueued {
         CMsgHeader* pMessage;  // owned by the store
         LONG nFolderId;        // its folder when it was queued
+        // An Outbox copy made for a message of another folder: that message
+        // and its folder (null once it is freed); the copy does not go when
+        // the message left its folder while the copy waited.
+        bool bCopy = false;
+        CMsgHeader* pOriginal = nullptr;
+        LONG nOriginalFolderId = 0;
     };
-    std::vector<CQueued> m_queue;    // first to send at 0
+    // Whether a queued message is still to go; one that is not is taken out
+    // of the queue, with the Outbox copy made for it.
+    bool IsStillToSend(const CQueued& queued) const;
+    void DropQueued(const CQueued& queued);
+    std::deque<CQueued> m_queue;  // first to send at the front
+    // Messages of the Outbox the store on disk holds as ones that may have
+    // gone (their mark is on disk only), while they wait and go; and whether
+    // a send's result waits for the store's save when the sending ends.
+    std::unordered_set<const CMsgHeader*> m_markedOnDisk;
+    BOOL m_bSaveDue = FALSE;
     std::vector<CString> m_refused;  // messages left on the server for their size
     LONG m_nState = stateIdle;
     LONG m_nTotal = 0;

@@ -98,8 +98,16 @@ int DrawPrintField(CDC* pDC, CFont* pLabelFont, CFont* pValueFont, LPCTSTR lpszL
 
 void DrawPrintFooter(CDC* pDC, int nPage, const CString& strSubject, const CRect& rect)
 {
+    // Only as much of the subject as the line shows: every page would lay
+    // out all of a long one. The part taken doubles until it is wider than
+    // the line, so the measuring costs about what the line holds.
     CString strFooter;
-    strFooter.Format(IDS_MSG_PRINT_FOOTER, nPage, strSubject.c_str());
+    const int nLength = strSubject.GetLength();
+    for (int nShown = std::min(nLength, 64);; nShown = std::min(nLength, 2 * nShown)) {
+        strFooter.Format(IDS_MSG_PRINT_FOOTER, nPage, strSubject.Left(nShown).c_str());
+        if (nShown == nLength || pDC->GetTextExtent(strFooter).cx > rect.Width())
+            break;
+    }
     DrawClipped(pDC, rect.left, rect.top, strFooter, rect);
 }
 

@@ -3,7 +3,6 @@
 #include "platform/draw/dc.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,7 +53,8 @@ WrappedTextResult DrawWrappedText(CDC* pDC, LPCTSTR lpszText, const CRect& rect,
     WrappedTextResult result;
     if (!lpszText || !pDC)
         return result;
-    const int nLength = int(std::strlen(lpszText));
+    // The text is read only as far as the rectangle takes it, never to its
+    // end: a page of a long text costs what the page holds.
     TEXTMETRIC tm{};
     pDC->GetTextMetrics(&tm);
     const int nLineHeight = tm.tmHeight > 0 ? int(tm.tmHeight) : 1;
@@ -65,11 +65,11 @@ WrappedTextResult DrawWrappedText(CDC* pDC, LPCTSTR lpszText, const CRect& rect,
     pDC->IntersectClipRect(&rect);
     int y = rect.top;
     int nPos = 0;
-    while (nPos < nLength && y + nLineHeight <= rect.bottom) {
+    while (lpszText[nPos] != '\0' && y + nLineHeight <= rect.bottom) {
         std::string line;
         int nLineEnd = nPos;  // characters of the text taken by this line
         bool bLineDone = false;
-        while (!bLineDone && nLineEnd < nLength) {
+        while (!bLineDone && lpszText[nLineEnd] != '\0') {
             // The next word: up to and including a break character, lone
             // carriage returns dropped; src holds where each of its
             // characters came from.
@@ -81,10 +81,10 @@ WrappedTextResult DrawWrappedText(CDC* pDC, LPCTSTR lpszText, const CRect& rect,
             // whole: the rest of it is taken as the next word, so a text
             // without breaks is not measured again and again to its end.
             const size_t nLongest = size_t(std::max(nWidth, 1)) + 1;
-            while (j < nLength && word.size() < nLongest) {
+            while (lpszText[j] != '\0' && word.size() < nLongest) {
                 const char ch = lpszText[j];
                 if (ch == '\r') {
-                    if (j + 1 < nLength && lpszText[j + 1] == '\n') {
+                    if (lpszText[j + 1] == '\n') {
                         bCrLf = true;
                         break;
                     }

@@ -198,6 +198,17 @@ void CNewsDoc::MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHea
         pFrame->SaveMailFolders();
 }
 
+void CNewsDoc::MailReadStatesChanged(CFolderNewsSource* pSource, const std::vector<CMsgHeader*>& headers, int bRead)
+{
+    // As for one message, with the mail window told once and the store
+    // saved once for them all.
+    auto* pMail = g_pApp ? dynamic_cast<CMailFrame*>(g_pApp->GetToolFrame(CVelnaroApp::toolMail)) : nullptr;
+    if (pMail && pSource && pMail->MarkMessagesRead(pSource->m_nFolderId, headers, bRead))
+        return;
+    if (INewsWindowFrame* pFrame = GetNewsFrameWnd())
+        pFrame->SaveMailFolders();
+}
+
 HWND CNewsDoc::GetNewsFrame()
 {
     CView* pView = GetFirstView();

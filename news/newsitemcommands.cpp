@@ -384,11 +384,15 @@ void CNewsItemCommands::UpdateNow()
 void CNewsItemCommands::MarkSelection(int bRead)
 {
     m_pView->SetRedraw(FALSE);
+    // All the rows in one step: the mail store is saved once, not per row.
+    std::vector<int> rows;
     for (int nRow : GetSelectedRows())
-        if (IsRead(m_outline.GetRowObject(nRow)) != -1) {
-            m_outline.SetReadState(nRow, bRead ? 1 : 0);
-            m_pView->SetModified();
-        }
+        if (IsRead(m_outline.GetRowObject(nRow)) != -1)
+            rows.push_back(nRow);
+    if (!rows.empty()) {
+        m_outline.SetReadStates(rows, bRead ? 1 : 0);
+        m_pView->SetModified();
+    }
     m_pView->SetRedraw(TRUE);
     m_pView->RedrawTree();
 }

@@ -838,17 +838,15 @@ void CNewsOutline::AddUnread(int nRow) { AdjustAncestors(nRow, 1, 0); }
 
 void CNewsOutline::RemoveUnread(int nRow) { AdjustAncestors(nRow, -1, 0); }
 
-void CNewsOutline::SetReadState(int nRow, int bRead)
+CMsgHeader* CNewsOutline::ApplyReadState(int nRow, int bRead, CFolderNewsSource*& pFolderSource)
 {
-    const int nSourceRow = GetSourceRowOf(nRow);
-    CObject* pSourceObject = GetRowObject(nSourceRow);
+    pFolderSource = nullptr;
     CObject* pObject = GetRowObject(nRow);
     CMsgHeader* pHeader = DYNAMIC_DOWNCAST(CMsgHeader, pObject);
     if (auto* pInfo = DYNAMIC_DOWNCAST(CMessageInfo, pObject))
         pHeader = pInfo->m_pHeader;
     if (!pHeader)
-        return;
-    bRead = bRead ? 1 : 0;
+        return nullptr;
     if (pHeader->m_bRead != bRead) {
         pHeader->m_bRead = bRead;
         if (bRead)
@@ -858,8 +856,38 @@ void CNewsOutline::SetReadState(int nRow, int bRead)
         m_pHost->SetModified();
     }
     m_pHost->RepaintRow(nRow);
-    if (auto* pFolderSource = DYNAMIC_DOWNCAST(CFolderNewsSource, pSourceObject))
+    pFolderSource = DYNAMIC_DOWNCAST(CFolderNewsSource, GetRowObject(GetSourceRowOf(nRow)));
+    return pHeader;
+}
+
+void CNewsOutline::SetReadState(int nRow, int bRead)
+{
+    bRead = bRead ? 1 : 0;
+    CFolderNewsSource* pFolderSource = nullptr;
+    CMsgHeader* pHeader = ApplyReadState(nRow, bRead, pFolderSource);
+    if (pHeader && pFolderSource)
         m_pHost->MailReadStateChanged(pFolderSource, pHeader, bRead);
+}
+
+void CNewsOutline::SetReadStates(const std::vector<int>& rows, int bRead)
+{
+    bRead = bRead ? 1 : 0;
+    // A source's rows lie together, so the list of sources stays short.
+    std::vector<std::pair<CFolderNewsSource*, std::vector<CMsgHeader*>>> marked;
+    for (int nRow : rows) {
+        CFolderNewsSource* pFolderSource = nullptr;
+        CMsgHeader* pHeader = ApplyReadState(nRow, bRead, pFolderSource);
+        if (!pHeader || !pFolderSource)
+            continue;
+        auto it = std::find_if(marked.rbegin(), marked.rend(), [&](const auto& m) { return m.first == pFolderSource; });
+        if (it == marked.rend()) {
+            marked.emplace_back(pFolderSource, std::vector<CMsgHeader*>());
+            it = marked.rbegin();
+        }
+        it->second.push_back(pHeader);
+    }
+    for (const auto& [pFolderSource, headers] : marked)
+        m_pHost->MailReadStatesChanged(pFolderSource, headers, bRead);
 }
 
 void CNewsOutline::RemoveEmptyGroup(int nRow)

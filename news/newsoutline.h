@@ -174,6 +174,14 @@ public:
         (void)pHeader;
         (void)bRead;
     }
+    // Many messages of one mail-folder source changed their read flag in
+    // one command: told once, so the store is saved once.
+    virtual void MailReadStatesChanged(CFolderNewsSource* pSource, const std::vector<CMsgHeader*>& headers, int bRead)
+    {
+        (void)pSource;
+        (void)headers;
+        (void)bRead;
+    }
 };
 
 class CNewsOutline {
@@ -212,6 +220,9 @@ public:
     // rather than growing by halves on the way.
     void ExpectArticles(const CNewsSource* pSource, int nCount);
     void SetReadState(int nRow, int bRead);
+    // The same for many rows at once: the messages of each mail-folder
+    // source among them are told to the host together.
+    void SetReadStates(const std::vector<int>& rows, int bRead);
     void AddUnread(int nRow);
     void RemoveUnread(int nRow);
     // 1 when the row itself was moved; levels outside 0..63 are refused.
@@ -237,6 +248,9 @@ public:
 
 private:
     CNewsSourceNode* FindSourceNode(const CNewsSource* pSource) const;
+    // Sets the row's read flag and its counts; the header (null when the
+    // row has none) and the mail-folder source it belongs to, if any.
+    CMsgHeader* ApplyReadState(int nRow, int bRead, CFolderNewsSource*& pFolderSource);
     CNewsSourceNode* SourceNodeOf(int nRow) const;
     // A record for the row, known by its object from now on.
     void Attach(int nRow, CNodeStuff* pNode);

@@ -100,6 +100,10 @@ public:
     {
         m_pOwner->MailReadStateChanged(pSource, pHeader, bRead);
     }
+    void MailReadStatesChanged(CFolderNewsSource* pSource, const std::vector<CMsgHeader*>& headers, int bRead) override
+    {
+        m_pOwner->MailReadStatesChanged(pSource, headers, bRead);
+    }
 
     // Deletes every connection without a QUIT or a report to the view (the
     // window goes).

@@ -180,7 +180,7 @@ void TNntpRetrieval::StateEnd(int nOperation, int nError)
     // operation is over without its result. A refused posting (441) and a
     // group name the client refuses are told where they happen.
     if (nOperation != NntpConnect && nOperation != NntpQuit &&
-        (nError >= WSABASEERR || (nError <= NNTP_ERR_REPLYTOOLONG && nError >= NNTP_ERR_NUMBERRANGE))) {
+        (nError >= WSABASEERR || (nError <= NNTP_ERR_REPLYTOOLONG && nError >= NNTP_ERR_OVERVIEWTOOLARGE))) {
         if (nOperation != NntpPost || nError != 441)
             ReportFailure(nError);
         return;

@@ -362,6 +362,11 @@ CString DescribeNntpResult(int nError)
     case NNTP_ERR_REPLYTOOLARGE:
         strText = "The news server's reply went on beyond the size the client reads, so it was stopped.";
         break;
+    case NNTP_ERR_OVERVIEWTOOLARGE:
+        strText.Format("The news server sent more article headers than the client keeps from one update (%d MB), so "
+                       "it was stopped; the headers that came before were kept.",
+                       int(TAsyncNntpSocket::kOverviewLimit / (1024 * 1024)));
+        break;
     case NNTP_ERR_NUMBERRANGE:
         strText.Format("The news server gave article numbers beyond %ld, the highest a newsgroup can keep here; "
                        "the group was not updated.",
@@ -723,9 +728,11 @@ BOOL TAsyncNntpSocket::DoXoverReply()
             return EndOperation();
         }
         m_bContinuation = 1;
-        // The lines are handed on one by one: each is bounded, the whole is not.
+        // The lines are handed on one by one: each is bounded, and so are
+        // the lines taken together.
         ResetReply(kOverviewLineLimit, CReplyReader::kNoReplyLimit);
         m_nRefusedLines = 0;
+        m_nOverviewBytes = 0;
         m_nLastOverview = 0;
     }
     return DoXoverLines();
@@ -774,6 +781,10 @@ BOOL TAsyncNntpSocket::DoXoverLines()
             ++m_nRefusedLines;
             continue;
         }
+        // The headers already taken stay; the rest of the update is not read.
+        if (line.size() > kOverviewLimit - m_nOverviewBytes)
+            return FailOperation(NNTP_ERR_OVERVIEWTOOLARGE);
+        m_nOverviewBytes += line.size();
         m_nLastOverview = nArticle;
         if (m_pSink && m_pSink->OnOverviewLine(line.c_str()) != 0)
             ++m_nRefusedLines;

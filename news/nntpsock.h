@@ -33,6 +33,9 @@ constexpr int NNTP_ERR_NOT_CONNECTED = -20001;
 constexpr int NNTP_ERR_REPLYTOOLONG = -31010;
 constexpr int NNTP_ERR_REPLYTOOLARGE = -31011;
 constexpr int NNTP_ERR_NUMBERRANGE = -31012;
+// The article headers of one update passed what the client keeps of them;
+// those that came before stay.
+constexpr int NNTP_ERR_OVERVIEWTOOLARGE = -31013;
 // Article numbers a group keeps (its counters are 32-bit in the files).
 constexpr LONG kMaxArticleNumber = 0x7FFFFFFE;
 
@@ -112,8 +115,9 @@ public:
     // One receive into the reader; the bytes read, or -1.
     int ReadReply();
     // Bounds of the replies: the status lines and lists, one overview line,
-    // one article body.
+    // the overview lines of one update together, one article body.
     static constexpr size_t kOverviewLineLimit = 256 * 1024;
+    static constexpr size_t kOverviewLimit = 64 * 1024 * 1024;
     static constexpr size_t kArticleLimit = 64 * 1024 * 1024;
     static constexpr size_t kListLimit = 64 * 1024 * 1024;
 
@@ -127,6 +131,7 @@ public:
     CReplyReader m_reader;  // what the server sent, not yet handled
     std::string m_strText;  // a list reply collected over several reads
     int m_nRefusedLines = 0;
+    size_t m_nOverviewBytes = 0;  // of the overview lines taken so far
     CNNTPNewsSource* m_pGroup = nullptr;
     int m_bBusy = 0;
     // The articles an operation asks for (XOVER's range, BODY's article).

@@ -6,6 +6,7 @@
 // window, which the newsroom shows at once.
 #include "e2e/realprogram.h"
 #include "e2e/userstore.h"
+#include "support/savecounter.h"
 
 #include "mail/composeview.h"
 #include "mail/folderstore.h"
@@ -33,6 +34,7 @@
 #include <QImage>
 #include <QTimer>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -272,6 +274,72 @@ TEST_F(NewsMailFolders, AMarkSetInTheNewsWindowShowsInTheMailWindowAtOnce)
     GetWidget(pView->GetParentFrame())->close();
     ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hNews); }, 2000));
     EXPECT_TRUE(IsWindow(hReader));
+}
+
+// Mark as Read on many message rows at once saves the store once, whatever
+// the number of rows; with the mail window open, its list and count show
+// every mark at once and the store is saved once too.
+TEST_F(NewsMailFolders, MarkingManyRowsSavesTheStoreOnce)
+{
+    constexpr int kMessages = 20;
+    std::vector<std::string> subjects;
+    for (int i = 1; i <= kMessages; ++i) {
+        char subject[16];
+        std::snprintf(subject, sizeof subject, "bulk%02d", i);
+        subjects.push_back(subject);
+    }
+    SeedInbox(subjects);
+    CModalResponder responder;
+    ClickSceneItem(ID_DESK_MAIL);
+    auto* pMail = dynamic_cast<CMailFrame*>(theApp.GetToolFrame(CVelnaroApp::toolMail));
+    ASSERT_NE(pMail, nullptr);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    ASSERT_EQ(list.GetRowCount(), kMessages);
+    CNewsView* pView = OpenMonitorWithTheInbox();
+    ASSERT_NE(pView, nullptr);
+    GetWidget(pView->GetParentFrame())->resize(800, 900);
+    RunEventsFor(50);
+    CStoreSaveCounter saves(m_pStore->GetMailboxDirectory());
+    ASSERT_TRUE(saves.IsWatching());
+    const auto selectAll = [&] {
+        ClickRow(pView->GetTree(), MessageRow(pView, "bulk01"), FALSE);
+        CRect rc;
+        ASSERT_TRUE(pView->GetTree().GetRowRect(MessageRow(pView, "bulk20"), rc));
+        auto* pArea = qobject_cast<QAbstractScrollArea*>(GetWidget(&pView->GetTree()));
+        QWidget* pViewport = pArea->viewport();
+        ClickWidget(pViewport, pViewport->mapFrom(pArea, QPoint(rc.left + 60, (rc.top + rc.bottom) / 2)), FALSE,
+                    Qt::ShiftModifier);
+        std::vector<int> rows;
+        pView->GetDocument()->GetOutline().Rows().GetSelectedRows(rows);
+        ASSERT_EQ(int(rows.size()), kMessages);
+    };
+    selectAll();
+    m_pStore->WaitForSaves();
+    saves.Take();
+
+    // With the mail window open: its list and count show every mark at
+    // once, and the store is saved once.
+    ChooseMenuItem(pView->GetParentFrame(), ID_NEWS_MARK_READ);
+    m_pStore->WaitForSaves();
+    EXPECT_EQ(saves.Take(), 1);
+    for (int r = 0; r < list.GetRowCount(); ++r)
+        EXPECT_FALSE(list.IsRowBold(r)) << r;
+    EXPECT_EQ(std::string(pMail->GetStatusText()), "There are no unread mail messages.");
+    for (const std::string& subject : subjects)
+        EXPECT_TRUE(ReadOnDisk(subject.c_str())) << subject;
+
+    // The news window alone: one save for all of them too.
+    const HWND hMail = pMail->m_hWnd;
+    GetWidget(pMail)->close();
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hMail); }, 2000));
+    selectAll();
+    m_pStore->WaitForSaves();
+    saves.Take();
+    ChooseMenuItem(pView->GetParentFrame(), ID_NEWS_MARK_UNREAD);
+    m_pStore->WaitForSaves();
+    EXPECT_EQ(saves.Take(), 1);
+    for (const std::string& subject : subjects)
+        EXPECT_FALSE(ReadOnDisk(subject.c_str())) << subject;
 }
 
 // Closing the news window closes the windows it opened: the article and

@@ -11,6 +11,7 @@
 #include "support/echoserver.h"
 #include "resources/resources.h"
 #include "support/pump.h"
+#include "support/savecounter.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 
@@ -288,6 +289,61 @@ TEST_F(MailTransfers, OutboxOfferSendsWhatWaits)
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(std::string(Outgoing(4).m_strHeaderText) + std::string(Outgoing(4).m_strBodyText), sent[0]);
     EXPECT_EQ(std::string(Outgoing(5).m_strHeaderText) + std::string(Outgoing(5).m_strBodyText), sent[1]);
+}
+
+// Sending many messages (some from the Outbox, some sent before from another
+// folder) saves the store once before the first goes and once when the last
+// has gone, whatever their number. While they go, the store on disk holds
+// every message still in the Outbox as one that may have gone, never as one
+// waiting: a crash then sends none of them again unasked.
+TEST_F(MailTransfers, SendingManyMessagesSavesTheStoreOnceBeforeAndOnceAfter)
+{
+    constexpr int kMessages = 6;
+    CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
+    CDMFolderEntry* pFriends = m_store.FindFolder(m_nFriends);
+    std::vector<std::pair<CDMFolderEntry*, CMsgHeader*>> queued;
+    for (int n = 1; n <= kMessages; ++n) {
+        CDMFolderEntry* pFolder = n % 2 ? pOutbox : pFriends;
+        CMsgHeader* p = m_store.AddToOutbox(pFolder, Outgoing(n).operator const CMsgHeader&());
+        p->m_nState = pFolder == pOutbox ? CMsgHeader::stateQueued : CMsgHeader::stateNormal;
+        queued.emplace_back(pFolder, p);
+    }
+    m_store.Save();
+    PopScript script;
+    script.connections = kMessages;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CStoreSaveCounter saves(m_settings.strMailboxDirectory);
+    ASSERT_TRUE(saves.IsWatching());
+    CMailTransfers transfers(m_store, m_view, m_settings);
+    for (const auto& [pFolder, p] : queued)
+        transfers.QueueMessage(pFolder, p);
+    transfers.SendNextQueued();
+
+    ASSERT_TRUE(RunEventsUntil([&] { return Count(CDMFolder::idSent, m_store) >= 1; }));
+    {
+        CDMFolder saved;
+        saved.SetMailboxDirectory(m_settings.strMailboxDirectory);
+        ASSERT_EQ(1, saved.Load());
+        CDMFolderEntry* pSavedOutbox = saved.FindFolder(CDMFolder::idOutbox);
+        EXPECT_EQ(pSavedOutbox->GetMessageCount() + Count(CDMFolder::idSent, saved), kMessages);
+        for (int i = 0; i < pSavedOutbox->GetMessageCount(); ++i) {
+            EXPECT_TRUE(pSavedOutbox->GetHeaderAt(i)->IsSendUnknown()) << i;
+            EXPECT_FALSE(pSavedOutbox->GetHeaderAt(i)->IsWaitingToSend()) << i;
+        }
+    }
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return Count(CDMFolder::idSent, m_store) == kMessages && !transfers.IsSending() && server.Done(); }));
+    RunEventsFor(100);
+    EXPECT_EQ(saves.Take(), 2);
+    EXPECT_EQ(int(server.Transmitted().size()), kMessages);
+    CDMFolder saved;
+    saved.SetMailboxDirectory(m_settings.strMailboxDirectory);
+    ASSERT_EQ(1, saved.Load());
+    EXPECT_EQ(Count(CDMFolder::idOutbox, saved), 0);
+    EXPECT_EQ(Count(CDMFolder::idSent, saved), kMessages);
+    for (int i = 0; i < kMessages; ++i)
+        EXPECT_FALSE(saved.FindFolder(CDMFolder::idSent)->GetHeaderAt(i)->IsSendUnknown()) << i;
 }
 
 // Server errors: the texts of the window; a failing STAT still ends with

@@ -314,9 +314,9 @@ TEST_F(MailWindowPop, AMessageDeletedWhileItWaitsIsNotSent)
     ASSERT_TRUE(Open());
     CModalResponder responder;
     SendRows(CDMFolder::idSent, {"first", "second"});
-    // The one on its way stands in the Outbox; the other waits.
-    ASSERT_EQ(1, Folder(CDMFolder::idOutbox)->GetMessageCount());
-    const std::string going = SubjectOf(Folder(CDMFolder::idOutbox)->GetHeaderAt(0));
+    // Both stand in the Outbox: the one on its way, and the other, which waits.
+    ASSERT_EQ(2, Folder(CDMFolder::idOutbox)->GetMessageCount());
+    const std::string going = SubjectOf(m_pFrame->GetTransfers()->GetOutgoingMessage());
     const std::string waiting = going == "first" ? "second" : "first";
     EXPECT_EQ(1, m_pFrame->GetTransfers()->GetQueueLength());
     ShowFolder(CDMFolder::idSent);

@@ -48,6 +48,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPicture>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -1022,6 +1023,41 @@ TEST(MessagePrinting, PageGeometryAndPagingOnAPicture)
     EXPECT_EQ(stubState.nPrintOffset, 0);
 }
 
+// A page of a long header lays out what the page holds: the field goes on
+// from where the last page left it, and the footer carries no more of the
+// subject than its line shows. Each page is recorded, and the records
+// together stay in proportion to the text, not to the pages times the text.
+TEST(MessagePrinting, EachPageLaysOutWhatItHoldsNotTheWholeField)
+{
+    RegisterVelnaroResources();
+    std::string words;
+    for (int i = 1; i <= 12000; ++i)
+        words += "topic" + std::to_string(i) + " ";
+    const CString strLong = words.c_str();
+    for (int nField : {1, 2}) {
+        SCOPED_TRACE(nField == 1 ? "To" : "Subject");
+        const PrintedField fields[] = {{"To:", nField == 1 ? strLong : CString("bob@example.org")},
+                                       {"Subject:", nField == 2 ? strLong : CString("Short")}};
+        MessagePrintState state;
+        state.bMorePages = 1;
+        size_t nRecorded = 0;
+        int nPages = 0;
+        for (state.nCurPage = 1; state.bMorePages == 1 && state.nCurPage < 1000; ++state.nCurPage, ++nPages) {
+            QPicture picture;
+            picture.setBoundingRect(QRect(0, 0, 816, 1056));
+            CDC dc;
+            ASSERT_TRUE(AttachDevice(dc, &picture));
+            dc.m_bPrinting = TRUE;
+            DrawMessagePage(&dc, state, "Alice Liddell", fields, 2, "The body.", fields[1].strValue);
+            dc.Detach();
+            nRecorded += size_t(picture.size());
+        }
+        EXPECT_GT(nPages, 10);
+        EXPECT_EQ(state.bMorePages, 0);
+        EXPECT_LT(nRecorded, 8 * words.size() + size_t(nPages) * 8000) << nPages << " pages";
+    }
+}
+
 TEST_F(MessageWindows, AMessagePrintsToAThreePagePdf)
 {
     QTemporaryDir dir;
@@ -1149,6 +1185,39 @@ TEST_F(MessageWindows, AHeaderBlockLongerThanAPageGoesOnOverThePagesAndTheBodyFo
         ASSERT_NE(next, std::string::npos) << s << "\n" << text;
         at = next;
     }
+}
+
+// A subject longer than many pages prints whole in the header block, once;
+// each page's footer carries only what its line can show, so a page costs
+// what it holds, not the whole subject again.
+TEST_F(MessageWindows, ALongSubjectPrintsOnceAndEachFooterOnlyWhatItsLineShows)
+{
+    QTemporaryDir dir;
+    const CString path = (dir.path() + "/subject.pdf").toUtf8().constData();
+    std::string subject;
+    for (int i = 1; i <= 12000; ++i)
+        subject += "topic" + std::to_string(i) + " ";
+    subject += "lastword";
+    CMsgHeader* pMessage = Receive("From: bob@example.org\r\nTo: alice@example.org\r\nSubject: " + subject +
+                                   "\r\nDate: Mon, 14 Dec 2026 10:00:00 +0000\r\n\r\nThe body.\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pMessage, messageKindMail));
+    auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    PrintToFile(pView, path);
+
+    std::string text;
+    ASSERT_TRUE(RunTool("pdftotext", {QString::fromUtf8(path.c_str()), "-"}, text));
+    const auto nPages = std::count(text.begin(), text.end(), '\f');
+    ASSERT_GE(nPages, 10) << text.substr(0, 2000);
+    // The subject once, and no more of it per page than a line holds.
+    EXPECT_LT(text.size(), subject.size() + size_t(nPages) * 400) << nPages;
+    size_t at = 0;
+    for (const char* s : {"topic1 ", "topic6000 ", "topic12000 ", "lastword", "The body."}) {
+        const size_t next = text.find(s, at);
+        ASSERT_NE(next, std::string::npos) << s;
+        at = next;
+    }
+    EXPECT_NE(text.find("Page " + std::to_string(nPages) + " - topic1 topic2"), std::string::npos);
 }
 
 TEST_F(MessageWindows, TheComposeWindowPrintsItsRecipientsAndSubject)

@@ -775,6 +775,43 @@ TEST_F(CNewsWindowTest, ANewMonitorDuringARetrievalEndsItsConnectionFirst)
     EXPECT_EQ(m_pDoc->GetOutline().Rows().GetCount(), 0);
 }
 
+// A server whose overview goes on past what one update keeps: the headers
+// that fit stay in the window, the rest is not read, and a message says why;
+// the next update asks from the one after the last header kept.
+TEST_F(CNewsWindowTest, AnOverviewLargerThanOneUpdateKeepsStopsAndSaysWhy)
+{
+    constexpr int kArticles = 400;
+    const std::string strLong(100 * 1024, 'w');
+    std::string overview = "224 overview follows\r\n";
+    size_t nLine = 0;
+    for (int i = 1; i <= kArticles; ++i) {
+        const std::string line = std::to_string(1000 + i) + "\tSubject " + strLong + "\tann" + strLong +
+                                 "@example.com\tTue, 15 Dec 2026\t<big" + std::to_string(1000 + i) + "@x>\t\t10\t1";
+        nLine = line.size();
+        overview += line + "\r\n";
+    }
+    overview += ".\r\n";
+    const int nFit = int(TAsyncNntpSocket::kOverviewLimit / nLine);
+    ASSERT_LT(nFit, kArticles);
+    CScriptedNntpServer server;
+    server.Answer("GROUP", "211 400 1001 1400 alt.big\r\n");
+    server.Answer("XOVER", overview);
+    server.Answer("QUIT", "205 bye\r\n");
+    SetTestPortMap(119, server.Port());
+    CNNTPNewsSource* pSource = AddGroup("alt.big", "127.0.0.1");
+    CModalResponder responder;
+    m_pDoc->Retrievals().UpdateSource(pSource);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 120000));
+    EXPECT_EQ(pSource->GetArticleCount(), nFit);
+    EXPECT_EQ(pSource->m_nLastRetrieved, 1000 + nFit);
+    EXPECT_EQ(m_pDoc->Retrievals().GetBusyCount(), 0);
+    const std::string strWhy = "News server 127.0.0.1: " + DescribeNntpResult(NNTP_ERR_OVERVIEWTOOLARGE).str();
+    EXPECT_NE(strWhy.find("64 MB"), std::string::npos) << strWhy;
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked()[0].text, strWhy);
+    EXPECT_EQ(std::string(m_pFrame->GetStatusText()), strWhy);
+}
+
 TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
 {
     // Five articles: a thread (1, its answer 2), a group of two (3, 4) and 5.
