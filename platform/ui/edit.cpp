@@ -162,11 +162,12 @@ public:
                                (m_bAnywhere && HasLongWord(pDoc->begin(), QTextBlock()));
             if (bLong != m_bAnywhere) {
                 // The document lays itself out again whole with the new
-                // breaks, through this function.
+                // breaks, through this function: this change with the rest.
                 m_bAnywhere = bLong;
                 m_bSwitching = true;
                 m_pEdit->setWordWrapMode(bLong ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
                 m_bSwitching = false;
+                return;
             }
         }
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
