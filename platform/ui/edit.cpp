@@ -155,7 +155,9 @@ public:
 
     void documentChanged(int from, int charsRemoved, int charsAdded) override
     {
-        if (!m_bSwitching) {
+        if (m_bSwitching) {
+            m_bLaidOutWhole = true;
+        } else {
             QTextDocument* pDoc = document();
             const QTextBlock first = pDoc->findBlock(from), last = pDoc->findBlock(from + charsAdded);
             const bool bLong = HasLongWord(first, last.isValid() ? last.next() : QTextBlock()) ||
@@ -165,9 +167,11 @@ public:
                 // breaks, through this function: this change with the rest.
                 m_bAnywhere = bLong;
                 m_bSwitching = true;
+                m_bLaidOutWhole = false;
                 m_pEdit->setWordWrapMode(bLong ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
                 m_bSwitching = false;
-                return;
+                if (m_bLaidOutWhole)
+                    return;
             }
         }
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
@@ -195,6 +199,7 @@ private:
     QPlainTextEdit* m_pEdit;
     bool m_bAnywhere = false;
     bool m_bSwitching = false;
+    bool m_bLaidOutWhole = false;
 };
 }  // namespace
 
