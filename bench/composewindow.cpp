@@ -5,16 +5,29 @@
 // caret costs; and the reading window opened on that message and painted.
 // Next to them the box the one-line edit was before (QLineEdit) given the
 // same Subject: the text set, a key, and a paint.
+// And the paste (Ctrl+V) into the empty body of 1 MB of ordinary lines
+// (range 0) and of one word of 1 MB with no break in it (range 1), with the
+// paint that follows; counter "vs_lines" gives the word's paste as a multiple
+// of the lines' measured in the same run, "key_ms" a key typed after the
+// pasted text with its paint.
 //   bench_composewindow [benchmark options]
 //
-// Target: a key in any line of the window within a fraction of a second.
+// Target: a key in any line of the window within a fraction of a second;
+// the word's paste within a small multiple of the lines' (linear in the
+// text: the body breaks the lines of a text holding a word that long at any
+// character).
 // Figures (release build, shared 8-core machine at load 3-5): the one-line
 // edit as QLineEdit, which laid the whole line out for every change and
 // measured it for every paint: the Subject set 233 ms, a key 1.9 s, a paint
 // (each blink of the caret) 1.4 s. As a box that lays out only the part it
 // shows: the window opened and painted in 52 ms; a key with its paint
 // 0.33 ms in To, 0.23 ms in cc, 0.32 ms in the Subject, 0.13 ms in the
-// body; a paint of the Subject line 0.19 ms.
+// body; a paint of the Subject line 0.19 ms. The paste, before: the lines
+// 0.13 s, the word 62-90 s (100 KB 0.63 s), quadratic in the word's length;
+// after (load 7-9): the lines 93-105 ms, the word 300-390 ms, 4 to 5 times the lines;
+// a key typed after the word 135-175 ms, as after a paragraph of ordinary
+// words a megabyte long (the changed line is laid out again whole), after
+// the lines 1-9 ms.
 #include <benchmark/benchmark.h>
 
 #include "bench/leftovers.h"
@@ -26,6 +39,7 @@
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
 #include "mail/msgwindows.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/wnd_p.h"
 #include "resources/controls.h"
@@ -37,6 +51,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -172,6 +187,72 @@ void BM_ComposeSubjectPaint(benchmark::State& state)
         w->render(&image);
 }
 BENCHMARK(BM_ComposeSubjectPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A megabyte of text for the body: ordinary lines, or one word.
+const std::string& PasteText(bool bWord)
+{
+    static std::string lines, word;
+    std::string& text = bWord ? word : lines;
+    if (text.empty()) {
+        constexpr size_t kBytes = 1000u * 1000;
+        if (bWord)
+            text.assign(kBytes, 'w');
+        for (int i = 0; text.size() < kBytes; ++i)
+            text += "Line " + std::to_string(i) + " of a letter, the words of it and a few more.\r\n";
+    }
+    return text;
+}
+
+// Seconds to paste the text into the emptied body with Ctrl+V and paint it.
+double PasteSeconds(CWnd* pBody, bool bWord)
+{
+    QWidget* w = GetWidget(pBody);
+    pBody->SetWindowText("");
+    SetClipboardText(PasteText(bWord).c_str());
+    QCoreApplication::processEvents();
+    const auto t0 = std::chrono::steady_clock::now();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(w, &release);
+    w->repaint();
+    QCoreApplication::processEvents();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// range(0): 0 the lines, 1 the word.
+void BM_ComposeBodyPaste(benchmark::State& state)
+{
+    const bool bWord = state.range(0) == 1;
+    CMailBodyFrame* pFrame = OpenReply();
+    if (!pFrame) {
+        state.SkipWithError("the compose window did not open");
+        return;
+    }
+    CWnd* pBody = pFrame->GetMessageView()->GetDlgItem(IDC_MSG_BODY);
+    GetWidget(pBody)->setFocus();
+    double dThis = 0, dLines = 0;
+    for (auto _ : state) {
+        const double d = PasteSeconds(pBody, bWord);
+        state.SetIterationTime(d);
+        dThis += d;
+        state.PauseTiming();
+        dLines += bWord ? PasteSeconds(pBody, false) : d;
+        state.ResumeTiming();
+    }
+    if (pBody->GetWindowTextLength() < int(PasteText(bWord).size())) {
+        state.SkipWithError("the text did not arrive whole");
+        return;
+    }
+    PasteSeconds(pBody, bWord);
+    const auto t0 = std::chrono::steady_clock::now();
+    Key(GetWidget(pBody), Qt::Key_X, QStringLiteral("x"));
+    state.counters["key_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["vs_lines"] = dLines > 0 ? dThis / dLines : 0;
+    state.SetLabel(bWord ? "one word" : "lines");
+    pBody->SetWindowText("");
+}
+BENCHMARK(BM_ComposeBodyPaste)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The yardstick, QLineEdit with the same Subject: range(0) 0 the text set,
 // 1 a key (Backspace) and its paint, 2 a paint.

@@ -12,9 +12,12 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <algorithm>
 #include <type_traits>
 
@@ -129,12 +132,84 @@ private:
 };
 }  // namespace
 
+namespace {
+// The lines of a multi-line control break at spaces, and a word longer than
+// the line anywhere. Qt finds where such a word breaks by looking along the
+// rest of the word for every line it makes, so one unbroken word of a
+// megabyte took minutes; while the text holds a word longer than
+// kLongestWord the control breaks every line at any character instead,
+// which costs as much as the text is long. Only spaces and tabs end a word
+// here: whatever else may break a line, a word counted too long is merely
+// broken anywhere.
+class CEditLayout : public QPlainTextDocumentLayout {
+public:
+    static constexpr int kLongestWord = 4096;
+
+    // Lays out the edit's text from now on.
+    explicit CEditLayout(QPlainTextEdit* pEdit) : QPlainTextDocumentLayout(new QTextDocument(pEdit)), m_pEdit(pEdit)
+    {
+        document()->setDocumentLayout(this);
+        pEdit->setDocument(document());
+        pEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        if (m_bSwitching) {
+            m_bLaidOutWhole = true;
+        } else {
+            QTextDocument* pDoc = document();
+            const QTextBlock first = pDoc->findBlock(from), last = pDoc->findBlock(from + charsAdded);
+            const bool bLong = HasLongWord(first, last.isValid() ? last.next() : QTextBlock()) ||
+                               (m_bAnywhere && HasLongWord(pDoc->begin(), QTextBlock()));
+            if (bLong != m_bAnywhere) {
+                // The document lays itself out again whole with the new
+                // breaks, through this function: this change with the rest.
+                m_bAnywhere = bLong;
+                m_bSwitching = true;
+                m_bLaidOutWhole = false;
+                m_pEdit->setWordWrapMode(bLong ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+                m_bSwitching = false;
+                if (m_bLaidOutWhole)
+                    return;
+            }
+        }
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    }
+
+private:
+    // TRUE when a block from first up to (not including) end holds a word
+    // longer than kLongestWord.
+    static bool HasLongWord(QTextBlock block, const QTextBlock& end)
+    {
+        for (; block.isValid() && block != end; block = block.next()) {
+            if (block.length() <= kLongestWord)
+                continue;
+            const QString text = block.text();
+            int run = 0;
+            for (const QChar c : text) {
+                run = c == u' ' || c == u'\t' ? 0 : run + 1;
+                if (run > kLongestWord)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    QPlainTextEdit* m_pEdit;
+    bool m_bAnywhere = false;
+    bool m_bSwitching = false;
+    bool m_bLaidOutWhole = false;
+};
+}  // namespace
+
 QWidget* CreateEditWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const CREATESTRUCT& cs)
 {
     const HWND self = pWnd->m_hWnd;
     auto notify = [self](UINT code) { NotifyParent(self, code); };
     if (style & ES_MULTILINE) {
         auto* e = new TEditWidget<QPlainTextEdit>(self, pWnd, pParent);
+        new CEditLayout(e);
         e->setPlainText(FromCrLf(cs.lpszName));
         e->setReadOnly(style & ES_READONLY);
         QObject::connect(e, &QPlainTextEdit::textChanged, e, [notify] { notify(EN_CHANGE); });

@@ -35,11 +35,16 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -188,6 +193,84 @@ TEST_F(MessageViews, TheBodyIsPaintedInTheColoursOfTheMailPreferences)
         pRead->DestroyWindow();
         pCompose->DestroyWindow();
     }
+}
+
+// A word of a megabyte with no break in it, pasted with Ctrl+V into the body,
+// arrives whole, is shown broken over many lines, and the body goes on
+// taking keys. Laying such a word out by looking for a space to break at
+// along the rest of the word for every line took the window minutes; while
+// the body holds a word that long its lines break at any character, and
+// between words again once it is gone.
+TEST_F(MessageViews, ABodyTakesAPastedWordOfAMegabyteAndGoesOnTyping)
+{
+    CMsgHeader fresh;
+    ASSERT_EQ(1, OpenMessageComposer(&m_owner, &fresh, composeNew, messageKindMail));
+    CMailBodyFrame* pFrame = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(nullptr, pFrame);
+    pFrame->MoveWindow(0, 0, 600, 480);
+    auto* pView = dynamic_cast<CMailComposeView*>(pFrame->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    CWnd* pBody = pView->GetDlgItem(IDC_MSG_BODY);
+    auto* pEdit = qobject_cast<QPlainTextEdit*>(GetWidget(pBody));
+    ASSERT_NE(nullptr, pEdit);
+    GetWidget(pFrame)->activateWindow();
+    pBody->SetFocus();
+    ASSERT_TRUE(RunEventsUntil([&] { return CWnd::GetFocus() == pBody; }, 2000));
+    auto key = [&](int nKey, Qt::KeyboardModifiers mods, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, nKey, mods, text);
+        QCoreApplication::sendEvent(pEdit, &press);
+        QKeyEvent release(QEvent::KeyRelease, nKey, mods, text);
+        QCoreApplication::sendEvent(pEdit, &release);
+        RunEventsFor(1);
+    };
+    // The last line of the body's text, shown over several lines: TRUE when
+    // one of them ends inside a word.
+    auto lastLineBreaksInsideAWord = [&] {
+        const QTextBlock block = pEdit->document()->lastBlock();
+        const QString text = block.text();
+        const QTextLayout* pLayout = block.layout();
+        EXPECT_GT(pLayout->lineCount(), 1) << "the line is shown over several";
+        for (int i = 0; i + 1 < pLayout->lineCount(); ++i) {
+            const int nEnd = pLayout->lineAt(i).textStart() + pLayout->lineAt(i).textLength();
+            if (text[nEnd - 1] != u' ' && text[nEnd] != u' ')
+                return true;
+        }
+        return false;
+    };
+
+    const char* const pszOrdinary = "Dear Bob, the lines of this letter break between its words, as the lines "
+                                    "of every letter do, however narrow the window is made.";
+    pBody->SetWindowText(pszOrdinary);
+    RunEventsFor(5);
+    EXPECT_FALSE(lastLineBreaksInsideAWord());
+
+    const std::string word(1000 * 1000, 'w');
+    pBody->SetWindowText("");
+    ASSERT_TRUE(SetClipboardText(word.c_str()));
+    key(Qt::Key_V, Qt::ControlModifier);
+    key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_EQ(pBody->GetWindowTextLength(), int(word.size()) + 1);
+    CString strBody;
+    pBody->GetWindowText(strBody);
+    EXPECT_TRUE(strBody.str() == word + "x") << "the word arrived whole, with the key after it";
+    EXPECT_EQ(pView->m_bChanged, 1);
+    // Shown over many lines, not one line scrolled sideways.
+    EXPECT_GT(pEdit->document()->firstBlock().layout()->lineCount(), 1000);
+    // A line of words below it breaks at any character too.
+    key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    pBody->SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(pszOrdinary));
+    RunEventsFor(5);
+    EXPECT_EQ(pBody->GetWindowTextLength(), int(word.size() + 3 + std::strlen(pszOrdinary)));
+    EXPECT_TRUE(lastLineBreaksInsideAWord());
+
+    // Taken out again, the letter's lines break between words as before.
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(pBody->GetWindowTextLength(), 0);
+    key(Qt::Key_D, Qt::NoModifier, QStringLiteral("D"));
+    pBody->SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(pszOrdinary + 1));
+    RunEventsFor(5);
+    EXPECT_FALSE(lastLineBreaksInsideAWord());
 }
 
 // A news reading window whose article pane shows a page of text and a
