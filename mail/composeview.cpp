@@ -437,7 +437,7 @@ void CMailComposeView::OnSend()
     CloseFrame();
     if ((m_nMode == composeReply || m_nMode == composeReplyAll) && m_pSource &&
         ReadUdfInt(TRUE, "mail", "markreply", 0) != 0)
-        m_pSource->SetField("x-Reply-Status", "TRUE");
+        m_pSource->SetMark(CMsgHeader::kReplyStatusField);
     pOwner->OnFileComposed(TRUE, pOutgoing.release(), m_pSource);
 }
 

@@ -383,7 +383,7 @@ LRESULT CMailFrame::OnSaveMessageToFile(CMsgHeader* pHeader)
 {
     if (!pHeader)
         return 0;
-    LPCTSTR pszPath = pHeader->GetField("x-SavePath");
+    LPCTSTR pszPath = pHeader->GetOwnField(CMsgHeader::kSavePathField);
     if (pszPath && *pszPath)
         WriteMailFile(*pHeader, pszPath);
     return 1;

@@ -320,7 +320,7 @@ void CMailTransfers::KeepUnknownSend(CMailSession& session)
     if (CMsgHeader* pMessage = session.m_pOutgoing) {
         strSubject = pMessage->GetFieldForDisplay("Subject");
         // Neither sent nor waiting: only the user sends it again.
-        pMessage->SetField(CMsgHeader::kSendUnknownField, "TRUE");
+        pMessage->SetMark(CMsgHeader::kSendUnknownField);
         std::erase_if(m_queue, [pMessage](const CQueued& queued) { return queued.pMessage == pMessage; });
         m_store.Save();
         session.m_pOutgoing = nullptr;
@@ -741,7 +741,7 @@ int CMailTransfers::SendNextQueued()
             m_view.NotifyFoldersChanged();
         } else if (pOriginal->IsSendUnknown()) {
             // The user sends it again knowing it may have gone before.
-            pOriginal->SetField(CMsgHeader::kSendUnknownField, "");
+            pOriginal->SetMark(CMsgHeader::kSendUnknownField, FALSE);
         }
         StartSend(pOutgoing, &prepared);
         break;
