@@ -139,7 +139,7 @@ int CDMFolderEntry::FindCutMessage(LPCTSTR lpszMessageId) const
     for (int i = 0; lpszMessageId && i < m_messages.GetSize(); ++i) {
         const CMsgHeader* pHeader = GetHeaderAt(i);
         const LPCTSTR pszId = pHeader->GetField("Message-Id");
-        if (pszId && std::strcmp(pszId, lpszMessageId) == 0 && pHeader->HasMark(kBodyCutField))
+        if (pszId && std::strcmp(pszId, lpszMessageId) == 0 && pHeader->HasMark(CMsgHeader::kBodyCutField))
             return i;
     }
     return -1;
@@ -586,7 +586,7 @@ void CDMFolder::CheckBodyFile(const CString& strHdrPath)
     // byte the body file holds stays where it is.
     const CString strKept = KeepDamagedCopy(strHdrPath);
     for (CMsgHeader* pHeader : cut) {
-        pHeader->SetMark(CDMFolderEntry::kBodyCutField);
+        pHeader->SetMark(CMsgHeader::kBodyCutField);
         if (pHeader->m_nBodyOffset < 0 || pHeader->m_nBodyOffset > nSize || pHeader->m_nBodyLength < 0) {
             pHeader->m_nBodyOffset = LONG(std::min<int64_t>(std::max<LONG>(pHeader->m_nBodyOffset, 0), nSize));
             pHeader->m_nBodyLength = 0;

@@ -69,10 +69,8 @@ public:
     // Whether a message of this folder has that "Message-Id" (exact).
     BOOL HasMessageId(const CString& strId);
     // The index of the message of that "Message-Id" whose body the body
-    // file lost (marked kBodyCutField); -1 when there is none.
+    // file lost (marked CMsgHeader::kBodyCutField); -1 when there is none.
     int FindCutMessage(LPCTSTR lpszMessageId) const;
-    // Marks a message whose body the body file no longer holds whole.
-    static constexpr char kBodyCutField[] = "x-BodyCut";
     // Sets the read flag (0 or 1) of the first message with that
     // "Message-Id"; FALSE when none has it or the arguments are not valid.
     BOOL MarkMessageRead(LPCTSTR lpszMessageId, int nRead);

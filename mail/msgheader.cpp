@@ -4,7 +4,6 @@
 #include "common/dates.h"
 #include "common/headerwords.h"
 #include "mail/attachinfo.h"
-#include "mail/folderstore.h"
 #include "mail/msgbody.h"
 #include "mail/ownedarray.h"
 #include "platform/base/archive.h"
@@ -296,7 +295,7 @@ bool IsInternalField(std::string_view name)
         CMsgHeader::kOldReplyStatusField,
         CMsgHeader::kSendUnknownField,
         CMsgHeader::kSavePathField,
-        CDMFolderEntry::kBodyCutField,
+        CMsgHeader::kBodyCutField,
     };
     name = name.substr(0, name.find('\0'));
     const auto isSpace = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };

@@ -34,6 +34,8 @@ public:
     static constexpr char kMarkDeleteField[] = "MarkDelete";
     static constexpr char kReplyStatusField[] = "x-Reply-Status";
     static constexpr char kOldReplyStatusField[] = "Reply-Status";
+    // The body file no longer holds the message's body whole.
+    static constexpr char kBodyCutField[] = "x-BodyCut";
     // The mail file that private message WM_MAIL_SAVE_TO_FILE writes.
     static constexpr char kSavePathField[] = "x-SavePath";
     enum Kind : int { kindPlain = 0, kindEncoded = 1505, kindMime = 1521 };
