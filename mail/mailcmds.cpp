@@ -424,8 +424,8 @@ void CMailFrame::OnSaveAttachments()
         return;
     const CString strBody = m_pStore->GetBodyPath();
     CStringArray names;
-    pMessage->ScanAttachments(names, strBody);
-    if (pMessage->GetAttachmentCount() < 2)
+    // Any file the list marks, the only part of a message included.
+    if (pMessage->ScanAttachments(names, strBody) == 0)
         return;
     CAttachmentsDlg dlg(CAttachmentsDlg::modeSaving, pMessage, this, strBody);
     dlg.m_strTitle = "Save Attachments";
