@@ -301,7 +301,7 @@ int CMailComposeView::QuerySaveMessage()
     MessageBeep(MB_ICONQUESTION);
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->ActivateFrame(-1);
-    const int nAnswer = AfxMessageBox(kSaveChanges, MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_TASKMODAL | MB_ICONQUESTION);
+    const int nAnswer = AfxMessageBox(kSaveChanges, MB_YESNOCANCEL | MB_DEFBUTTON1 | MB_TASKMODAL | MB_ICONQUESTION);
     if (hSelf && !IsWindow(hSelf))
         return 0;
     int nResult = 1;

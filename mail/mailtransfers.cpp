@@ -491,10 +491,9 @@ void CMailTransfers::OnServerReply(CMailSession& session, int nStep, const char*
                      "\n\nUnknown Mail Error. Please report this mseeage to your mail administrator. ";
             break;
         }
-        if (!s_bFirstErrorDetails) {
-            strStatus.Empty();
+        // The long text once per window; the status text every time.
+        if (!s_bFirstErrorDetails)
             strBox.Empty();
-        }
         s_bFirstErrorDetails = FALSE;
     }
     m_view.SetStatusText(strStatus);
@@ -687,7 +686,20 @@ BOOL CMailTransfers::PrepareQueuedMessage(const CMsgHeader& original, CMsgHeader
     // Otherwise the fields as written (less the program's own) and the
     // stored body, which is the prepared text without its terminating line.
     out.Clone(original);
-    return out.PrepareForSending(strBodyPath);
+    if (out.PrepareForSending(strBodyPath))
+        return TRUE;
+    // Part of it would go, or another message's text with it.
+    CString strSubject = original.GetFieldForDisplay("Subject");
+    if (strSubject.IsEmpty())
+        strSubject = "(no subject)";
+    CString strText;
+    strText.Format("The message \"%s\" was not sent: its text is no longer whole in your mail file \"%s\". It "
+                   "stays in the Outbox; open it to see what is left of it and send it again from there.",
+                   static_cast<LPCTSTR>(strSubject), static_cast<LPCTSTR>(strBodyPath));
+    m_view.SetStatusText("The message \"" + strSubject + "\" was not sent.");
+    m_view.Beep(MB_ICONEXCLAMATION);
+    Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return FALSE;
 }
 
 BOOL CMailTransfers::StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPrepared)
@@ -710,7 +722,9 @@ int CMailTransfers::SendNextQueued()
     if (m_pSend)
         return int(m_queue.size());
     CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
-    while (!m_queue.empty() && pOutbox) {
+    // A box about a message that cannot go lets other events in: a send
+    // may have started meanwhile.
+    while (!m_pSend && !m_queue.empty() && pOutbox) {
         const CQueued queued = m_queue.front();
         m_queue.erase(m_queue.begin());
         // A message taken out of its folder meanwhile (deleted, moved) is

@@ -2,7 +2,9 @@
 // a real receive from dovecot in the mail window: fields named like the
 // store's marks, in any case and however their lines end, set nothing; a
 // backup reloads exactly the messages it holds, separator lines inside a
-// message included, and backups written before still reload whole.
+// message included, and backups written before still reload whole. Also
+// what the window tells when a connection fails again or a queued message
+// cannot go, and the files of a message that is only a file.
 #include "mailwindow_support.h"
 
 #include "dovecot.h"
@@ -23,6 +25,14 @@
 #include <sstream>
 
 namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 std::string Header(const std::string& subject, const std::string& id)
 {
@@ -213,4 +223,91 @@ TEST_F(MailWindowMarks, BackupsWrittenBeforeStillReloadWhole)
     EXPECT_EQ(BodyOf(InboxMessage("with status")), "First text.\r\n.dotted line\r\n");
     EXPECT_EQ(BodyOf(InboxMessage("without status")), "You wrote:\r\n>>>>NEW MESSAGE<<<<\r\nquoted\r\n");
     EXPECT_EQ(BodyOf(InboxMessage("last")), "Last text.\r\n");
+}
+
+// Each failed connection leaves its status text; the long explanation comes
+// once per window.
+TEST_F(MailWindowMarks, EveryFailedConnectionLeavesItsStatusText)
+{
+    SetTestPortMap(110, UnusedLoopbackPort());
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    for (int n = 1; n <= 2; ++n) {
+        Command(ID_MAIL_SEND_RECEIVE);
+        ASSERT_TRUE(RunEventsUntil([&] { return !m_pFrame->IsTransferring() && Status() != ""; }));
+        RunEventsFor(50);
+        EXPECT_EQ(Status(), "Unable to connect.") << n;
+        EXPECT_EQ(responder.Asked().size(), 1u) << n;
+    }
+    ASSERT_FALSE(responder.Asked().empty());
+    EXPECT_EQ(responder.Asked()[0].text.rfind("You cannot connect to your mail server!", 0), 0u);
+}
+
+// Send on a queued message whose text the body file no longer holds whole:
+// nothing goes, and the window says which message and why.
+TEST_F(MailWindowMarks, AQueuedMessageWithoutItsWholeTextIsNamedAndNotSent)
+{
+    PopScript script;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMsgHeader* p =
+        Add(CDMFolder::idOutbox, "Joe User <joe@example.com>", "cut short", "", 1, std::string(400, 'x') + "\r\n");
+    p->SetField("To", "bob@example.org");
+    p->m_nState = CMsgHeader::stateQueued;
+    p->m_strBodyText.Empty();
+    std::filesystem::resize_file(m_pStore->GetBodyPath().str(), uint64_t(p->m_nBodyOffset + 100));
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    ShowFolder(CDMFolder::idOutbox);
+    SelectRows({"cut short"});
+    m_pFrame->OnPaneFocus(&List());
+    Command(ID_MAIL_SEND);
+    RunEventsFor(200);
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked()[0].text.rfind("The message \"cut short\" was not sent: its text is no longer whole", 0),
+              0u)
+        << responder.Asked()[0].text;
+    EXPECT_EQ(Status(), "The message \"cut short\" was not sent.");
+    EXPECT_TRUE(server.Transmitted().empty());
+    EXPECT_EQ(Folder(CDMFolder::idOutbox)->GetMessageCount(), 1);
+    EXPECT_FALSE(m_pFrame->IsTransferring());
+}
+
+// A message of the older encoded form that is nothing but a file: the list
+// marks it, and Save Attachments (Ctrl+W) lists the file and saves it.
+TEST_F(MailWindowMarks, TheOnlyFileOfAnEncodedMessageCanBeSaved)
+{
+    const std::string message = Header("only a file", "u1") + "Encoding: 4 uuencode\r\n\r\nbegin 644 hello.txt\r\n"
+                                                              "4:&5L;&\\@9G)O;2!T:&4@9FEL90H \r\n`\r\nend\r\n";
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    {
+        CDovecotServer server({message});
+        Receive(server);
+    }
+    ShowFolder(CDMFolder::idInbox);
+    ASSERT_EQ(ListSubjects(), std::vector<std::string>{"only a file"});
+    EXPECT_EQ(InboxMessage("only a file")->m_nAttachmentFlag, 1);
+    m_pFrame->OnPaneFocus(&List());
+    SelectRows({"only a file"});
+    const std::string target = m_home.path() + "/saved-hello.txt";
+    std::vector<std::string> rows;
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
+        for (int i = 0; i < pList->GetCount(); ++i) {
+            CString s;
+            pList->GetText(i, s);
+            rows.push_back(s.str());
+        }
+        pList->SetCurSel(0);
+        responder.AnswerDialog([&](CWnd* pSave) {
+            static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
+            return IDOK;
+        });
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
+        return IDCANCEL;
+    });
+    Command(ID_MAIL_SAVE_ATTACHMENTS);
+    EXPECT_EQ(rows, std::vector<std::string>{"hello.txt"});
+    EXPECT_EQ(ReadFile(target), "hello from the file\n");
 }
