@@ -79,6 +79,8 @@ protected:
     }
     std::string BodyOf(const CMsgHeader* p)
     {
+        if (!p)
+            return "(no such message)";
         CString strText;
         p->GetBodyText(strText, m_pStore->GetBodyPath());
         return strText.str();
