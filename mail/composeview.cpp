@@ -303,7 +303,7 @@ int CMailComposeView::QuerySaveMessage()
     MessageBeep(MB_ICONQUESTION);
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->ActivateFrame(-1);
-    const int nAnswer = AfxMessageBox(kSaveChanges, MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_TASKMODAL | MB_ICONQUESTION);
+    const int nAnswer = AfxMessageBox(kSaveChanges, MB_YESNOCANCEL | MB_DEFBUTTON1 | MB_TASKMODAL | MB_ICONQUESTION);
     if (hSelf && !IsWindow(hSelf))
         return 0;
     int nResult = 1;
@@ -439,7 +439,7 @@ void CMailComposeView::OnSend()
     CloseFrame();
     if ((m_nMode == composeReply || m_nMode == composeReplyAll) && m_pSource &&
         ReadUdfInt(TRUE, "mail", "markreply", 0) != 0)
-        m_pSource->SetField("x-Reply-Status", "TRUE");
+        m_pSource->SetMark(CMsgHeader::kReplyStatusField);
     pOwner->OnFileComposed(TRUE, pOutgoing.release(), m_pSource);
 }
 

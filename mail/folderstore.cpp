@@ -139,7 +139,7 @@ int CDMFolderEntry::FindCutMessage(LPCTSTR lpszMessageId) const
     for (int i = 0; lpszMessageId && i < m_messages.GetSize(); ++i) {
         const CMsgHeader* pHeader = GetHeaderAt(i);
         const LPCTSTR pszId = pHeader->GetField("Message-Id");
-        if (pszId && std::strcmp(pszId, lpszMessageId) == 0 && pHeader->GetField(kBodyCutField))
+        if (pszId && std::strcmp(pszId, lpszMessageId) == 0 && pHeader->HasMark(CMsgHeader::kBodyCutField))
             return i;
     }
     return -1;
@@ -586,7 +586,7 @@ void CDMFolder::CheckBodyFile(const CString& strHdrPath)
     // byte the body file holds stays where it is.
     const CString strKept = KeepDamagedCopy(strHdrPath);
     for (CMsgHeader* pHeader : cut) {
-        pHeader->SetField(CDMFolderEntry::kBodyCutField, "TRUE");
+        pHeader->SetMark(CMsgHeader::kBodyCutField);
         if (pHeader->m_nBodyOffset < 0 || pHeader->m_nBodyOffset > nSize || pHeader->m_nBodyLength < 0) {
             pHeader->m_nBodyOffset = LONG(std::min<int64_t>(std::max<LONG>(pHeader->m_nBodyOffset, 0), nSize));
             pHeader->m_nBodyLength = 0;
@@ -878,6 +878,8 @@ int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath)
 {
     auto* pHeader = new CMsgHeader;
     pHeader->ParseFile(lpszPath);
+    // The store's own fields are its own, however the sender wrote them.
+    pHeader->RemoveInternalFields();
     const LONG nHeaderLength = pHeader->m_nHeaderLength;
     CString strStamp;
     NowStamp(strStamp);
@@ -1020,31 +1022,105 @@ BOOL CBackupScanner::Open(const CString& strMailboxDirectory)
     return m_pFile != nullptr;
 }
 
+void CBackupScanner::BeginMessage(int64_t nAt, const std::function<void(LONG)>& progress)
+{
+    m_messages.emplace_back(nAt, -1);
+    m_scan = Scan::message;
+    m_nDot = 0;
+    if (progress)
+        progress(LONG(m_messages.size()));
+}
+
+void CBackupScanner::TakeMessageByte(char c, int64_t nAt)
+{
+    // As the receive read it: 0 at a line's start, 1 inside a line, 2 after
+    // a "." that began a line, 3 after "." CR there.
+    switch (m_nDot) {
+    case 0: m_nDot = c == '.' ? 2 : c == '\n' ? 0 : 1; return;
+    case 1: m_nDot = c == '\n' ? 0 : 1; return;
+    case 2:
+        if (c == '\n')
+            break;
+        m_nDot = c == '\r' ? 3 : 1;
+        return;
+    default:
+        if (c == '\n')
+            break;
+        m_nDot = 1;
+        return;
+    }
+    m_nDot = 0;
+    m_nEnded = nAt + 1;
+    m_scan = Scan::afterMessage;
+    m_nMatched = 0;
+}
+
 BOOL CBackupScanner::ReadBlock(const std::function<void(LONG)>& progress)
 {
     static constexpr std::string_view kMark = ">>>>N";
+    static constexpr std::string_view kSeparator(kBackupSeparator, sizeof kBackupSeparator - 1);
     if (!m_pFile)
         return FALSE;
     std::string block(kBlockSize, '\0');
     const size_t n = std::fread(block.data(), 1, kBlockSize, m_pFile);
     if (n == 0) {
-        m_nLength = m_nBase + int64_t(m_carry.size());
+        // The last message ends with its terminating line, or, cut short,
+        // with the file.
+        if (!m_messages.empty() && m_messages.back().second < 0)
+            m_messages.back().second = m_scan == Scan::afterMessage ? m_nEnded : m_nRead;
         return FALSE;
     }
-    // The end of the last block goes in front, so a separator split between
-    // two blocks is found once.
-    const std::string text = m_carry + block.substr(0, n);
-    for (size_t nPos = 0; (nPos = text.find(kMark, nPos)) != std::string::npos; nPos += kMark.size()) {
-        const int64_t nAt = m_nBase + int64_t(nPos);
-        if (!m_starts.empty() && nAt <= m_starts.back())
-            continue;
-        m_starts.push_back(nAt);
-        if (progress)
-            progress(LONG(m_starts.size()));
+    const char* const p = block.data();
+    for (size_t i = 0; i < n; ++i) {
+        const char c = p[i];
+        const int64_t nAt = m_nRead + int64_t(i);
+        switch (m_scan) {
+        case Scan::beforeFirst:
+            // The first separator follows the line that made the file.
+            if (c == '>')
+                m_nMatched = std::min(m_nMatched + 1, int(kMark.size()) - 1);
+            else if (c == kMark.back() && m_nMatched == int(kMark.size()) - 1)
+                m_scan = Scan::separatorLine;
+            else
+                m_nMatched = 0;
+            break;
+        case Scan::separatorLine:
+            if (c == '\n')
+                BeginMessage(nAt + 1, progress);
+            break;
+        case Scan::message: {
+            // Inside a line only its end matters.
+            if (m_nDot == 1) {
+                const void* pLf = std::memchr(p + i, '\n', n - i);
+                if (!pLf) {
+                    i = n;
+                    break;
+                }
+                i = size_t(static_cast<const char*>(pLf) - p);
+            }
+            TakeMessageByte(p[i], m_nRead + int64_t(i));
+            break;
+        }
+        case Scan::afterMessage:
+            if (c == kSeparator[size_t(m_nMatched)]) {
+                if (++m_nMatched == int(kSeparator.size())) {
+                    m_messages.back().second = m_nEnded;
+                    BeginMessage(nAt + 1, progress);
+                }
+                break;
+            }
+            // No separator: what looked like the end was a line of the
+            // message (a server that did not double its dot).
+            m_scan = Scan::message;
+            m_nDot = 0;
+            for (int k = 0; k < m_nMatched; ++k)
+                TakeMessageByte(kSeparator[size_t(k)], nAt);
+            if (m_scan == Scan::message)
+                TakeMessageByte(c, nAt);
+            break;
+        }
     }
-    const size_t nKeep = std::min(text.size(), kMark.size() - 1);
-    m_nBase += int64_t(text.size() - nKeep);
-    m_carry = text.substr(text.size() - nKeep);
+    m_nRead += int64_t(n);
     return TRUE;
 }
 
@@ -1056,21 +1132,16 @@ void CBackupScanner::ReadAll(const std::function<void(LONG)>& progress)
 
 std::string CBackupScanner::GetMessage(size_t n)
 {
-    if (!m_pFile || n >= m_starts.size())
+    if (!m_pFile || n >= m_messages.size())
         return {};
-    const bool bSeparatorFollows = n + 1 < m_starts.size();
-    const int64_t nEnd = bSeparatorFollows ? m_starts[n + 1] : m_nLength;
-    std::string text(size_t(std::max<int64_t>(nEnd - m_starts[n], 0)), '\0');
-    ::fseeko(m_pFile, off_t(m_starts[n]), SEEK_SET);
+    const auto [nStart, nKnownEnd] = m_messages[n];
+    const int64_t nEnd = nKnownEnd >= 0 ? nKnownEnd : m_nRead;
+    std::string text(size_t(std::max<int64_t>(nEnd - nStart, 0)), '\0');
+    ::fseeko(m_pFile, off_t(nStart), SEEK_SET);
     text.resize(std::fread(text.data(), 1, text.size(), m_pFile));
-    size_t nEol = text.find("\r\n");
-    text.erase(0, nEol == std::string::npos ? text.size() : nEol + 2);
     if (text.rfind("+OK", 0) == 0) {
-        nEol = text.find("\r\n");
-        text.erase(0, nEol == std::string::npos ? text.size() : nEol + 2);
+        const size_t nEol = text.find('\n');
+        text.erase(0, nEol == std::string::npos ? text.size() : nEol + 1);
     }
-    // The next separator begins with its own line break.
-    if (bSeparatorFollows && text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
-        text.resize(text.size() - 2);
     return text;
 }

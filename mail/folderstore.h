@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 #include "platform/base/collections.h"
 #include "platform/base/object.h"
@@ -68,10 +69,8 @@ public:
     // Whether a message of this folder has that "Message-Id" (exact).
     BOOL HasMessageId(const CString& strId);
     // The index of the message of that "Message-Id" whose body the body
-    // file lost (marked kBodyCutField); -1 when there is none.
+    // file lost (marked CMsgHeader::kBodyCutField); -1 when there is none.
     int FindCutMessage(LPCTSTR lpszMessageId) const;
-    // Marks a message whose body the body file no longer holds whole.
-    static constexpr char kBodyCutField[] = "x-BodyCut";
     // Sets the read flag (0 or 1) of the first message with that
     // "Message-Id"; FALSE when none has it or the arguments are not valid.
     BOOL MarkMessageRead(LPCTSTR lpszMessageId, int nRead);
@@ -261,7 +260,10 @@ BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath
 LONG CountBackupMessages(const CString& strMailboxDirectory, const std::function<void(LONG)>& progress = {});
 
 // Reads the backup file a block at a time, so that a long one can be gone
-// through in steps, and finds where each message's separator begins.
+// through in steps, and finds where each message begins and ends. A message
+// ends with its terminating "." line (a line of the message's own that
+// begins with a dot came doubled), and only a separator right after that
+// line begins the next one: a separator line inside a message is its text.
 class CBackupScanner {
 public:
     CBackupScanner() = default;
@@ -271,19 +273,28 @@ public:
 
     BOOL Open(const CString& strMailboxDirectory);
     // One more block; FALSE once the whole file has been read. The callback
-    // hears the count of every separator found.
+    // hears the count of every message begun.
     BOOL ReadBlock(const std::function<void(LONG)>& progress = {});
     // The whole file at once.
     void ReadAll(const std::function<void(LONG)>& progress = {});
-    LONG GetCount() const { return LONG(m_starts.size()); }
-    // Message n (from 0) as it was received: without its separator line and
-    // without the server's status line that older backups kept in front.
+    LONG GetCount() const { return LONG(m_messages.size()); }
+    // Message n (from 0) as it was received, its terminating line included:
+    // without its separator line and without the server's status line that
+    // older backups kept in front.
     std::string GetMessage(size_t n);
 
 private:
+    enum class Scan { beforeFirst, separatorLine, message, afterMessage };
+    // One byte of the message's text at file position nAt.
+    void TakeMessageByte(char c, int64_t nAt);
+    void BeginMessage(int64_t nAt, const std::function<void(LONG)>& progress);
+
     std::FILE* m_pFile = nullptr;
-    std::vector<int64_t> m_starts;
-    std::string m_carry;
-    int64_t m_nBase = 0;  // file position of m_carry's first byte
-    int64_t m_nLength = 0;
+    // Where each message's text begins and ends (-1: not known yet).
+    std::vector<std::pair<int64_t, int64_t>> m_messages;
+    Scan m_scan = Scan::beforeFirst;
+    int m_nMatched = 0;    // of the first mark, or of the separator after a message
+    int m_nDot = 0;        // where the message is in a possible "." line
+    int64_t m_nEnded = 0;  // where the last message's terminating line ended
+    int64_t m_nRead = 0;   // file position of the next byte read
 };

@@ -386,7 +386,7 @@ LRESULT CMailFrame::OnSaveMessageToFile(CMsgHeader* pHeader)
 {
     if (!pHeader)
         return 0;
-    LPCTSTR pszPath = pHeader->GetField("x-SavePath");
+    LPCTSTR pszPath = pHeader->GetOwnField(CMsgHeader::kSavePathField);
     if (pszPath && *pszPath)
         WriteMailFile(*pHeader, pszPath);
     return 1;
@@ -427,8 +427,8 @@ void CMailFrame::OnSaveAttachments()
         return;
     const CString strBody = m_pStore->GetBodyPath();
     CStringArray names;
-    pMessage->ScanAttachments(names, strBody);
-    if (pMessage->GetAttachmentCount() < 2 || IsMessageRefused(pMessage))
+    // Any file the list marks, the only part of a message included.
+    if (pMessage->ScanAttachments(names, strBody) == 0 || IsMessageRefused(pMessage))
         return;
     CAttachmentsDlg dlg(CAttachmentsDlg::modeSaving, pMessage, this, strBody);
     dlg.m_strTitle = "Save Attachments";

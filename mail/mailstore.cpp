@@ -26,11 +26,7 @@ constexpr UINT kBlockSize = 100000;
 constexpr UINT kCopyBuffer = 1 << 20;
 constexpr char kWriteError[] = "Error in writing to temporary file. You might be out of disk space!";
 
-bool IsMarkedDeleted(const CMsgHeader* pHeader)
-{
-    const LPCTSTR pszMark = pHeader->GetField("MarkDelete");
-    return pszMark && std::strstr(pszMark, "TRUE");
-}
+bool IsMarkedDeleted(const CMsgHeader* pHeader) { return pHeader->HasMark(CMsgHeader::kMarkDeleteField); }
 
 BOOL ParseStamp(const CString& strStamp, LONG& nDay)
 {
@@ -128,7 +124,7 @@ void CMailStore::MarkDelete(CDMFolderEntry* pFolder, CMsgHeader* pMessage)
     if (!pFolder || !pMessage)
         return;
     if (pFolder->m_nFolderId == CDMFolder::idDeleted)
-        pMessage->SetField("MarkDelete", "TRUE");
+        pMessage->SetMark(CMsgHeader::kMarkDeleteField);
     else
         MoveToDeleted(pFolder, {pMessage});
 }
@@ -170,7 +166,7 @@ BOOL CMailStore::MarkPurged(CDMFolderEntry* pFolder, const CString& strToday, BO
         if (!aged[i])
             continue;
         if (bDeleted) {
-            pHeader->SetField("MarkDelete", "TRUE");
+            pHeader->SetMark(CMsgHeader::kMarkDeleteField);
             bMarked = bChanged = TRUE;
         } else if (pHeader->m_bRead == 1) {
             old.push_back(pHeader);

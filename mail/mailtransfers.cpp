@@ -325,7 +325,7 @@ void CMailTransfers::KeepUnknownSend(CMailSession& session)
     if (CMsgHeader* pMessage = session.m_pOutgoing) {
         strSubject = pMessage->GetFieldForDisplay("Subject");
         // Neither sent nor waiting: only the user sends it again.
-        pMessage->SetField(CMsgHeader::kSendUnknownField, "TRUE");
+        pMessage->SetMark(CMsgHeader::kSendUnknownField);
         std::erase_if(m_queue, [pMessage](const CQueued& queued) { return queued.pMessage == pMessage; });
         m_store.Save();
         session.m_pOutgoing = nullptr;
@@ -499,10 +499,9 @@ void CMailTransfers::OnServerReply(CMailSession& session, int nStep, const char*
                      "\n\nUnknown Mail Error. Please report this mseeage to your mail administrator. ";
             break;
         }
-        if (!s_bFirstErrorDetails) {
-            strStatus.Empty();
+        // The long text once per window; the status text every time.
+        if (!s_bFirstErrorDetails)
             strBox.Empty();
-        }
         s_bFirstErrorDetails = FALSE;
     }
     m_view.SetStatusText(strStatus);
@@ -705,7 +704,20 @@ BOOL CMailTransfers::PrepareQueuedMessage(const CMsgHeader& original, CMsgHeader
     // Otherwise the fields as written (less the program's own) and the
     // stored body, which is the prepared text without its terminating line.
     out.Clone(original);
-    return out.PrepareForSending(strBodyPath);
+    if (out.PrepareForSending(strBodyPath))
+        return TRUE;
+    // Part of it would go, or another message's text with it.
+    CString strSubject = original.GetFieldForDisplay("Subject");
+    if (strSubject.IsEmpty())
+        strSubject = "(no subject)";
+    CString strText;
+    strText.Format("The message \"%s\" was not sent: its text is no longer whole in your mail file \"%s\". It "
+                   "stays in the Outbox; open it to see what is left of it and send it again from there.",
+                   static_cast<LPCTSTR>(strSubject), static_cast<LPCTSTR>(strBodyPath));
+    m_view.SetStatusText("The message \"" + strSubject + "\" was not sent.");
+    m_view.Beep(MB_ICONEXCLAMATION);
+    Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return FALSE;
 }
 
 BOOL CMailTransfers::StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPrepared)
@@ -725,6 +737,7 @@ BOOL CMailTransfers::StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPr
 
 void CMailTransfers::MoveQueuedIntoOutbox(CDMFolderEntry* pOutbox)
 {
+    m_bMovingQueue = true;
     BOOL bMoved = FALSE;
     // By index: taking a draft out may tell the queue of a freed header.
     for (size_t i = 0; i < m_queue.size(); ++i) {
@@ -756,6 +769,7 @@ void CMailTransfers::MoveQueuedIntoOutbox(CDMFolderEntry* pOutbox)
         }
     }
     std::erase_if(m_queue, [](const CQueued& queued) { return !queued.pMessage; });
+    m_bMovingQueue = false;
     if (bMoved) {
         m_view.RepaintMessageList();
         m_view.NotifyFoldersChanged();
@@ -794,7 +808,7 @@ void CMailTransfers::MarkQueuedOnDisk(CMsgHeader* pAlso)
     const auto mark = [&](CMsgHeader* pMessage) {
         if (!pMessage || !m_markedOnDisk.insert(pMessage).second || pMessage->IsSendUnknown())
             return;
-        pMessage->SetField(CMsgHeader::kSendUnknownField, "TRUE");
+        pMessage->SetMark(CMsgHeader::kSendUnknownField);
         marked.push_back(pMessage);
     };
     for (const CQueued& queued : m_queue)
@@ -803,7 +817,7 @@ void CMailTransfers::MarkQueuedOnDisk(CMsgHeader* pAlso)
     m_store.Save();
     m_bSaveDue = FALSE;
     for (CMsgHeader* pMessage : marked)
-        pMessage->SetField(CMsgHeader::kSendUnknownField, "");
+        pMessage->SetMark(CMsgHeader::kSendUnknownField, FALSE);
 }
 
 void CMailTransfers::SaveIfSendingEnded()
@@ -817,12 +831,14 @@ void CMailTransfers::SaveIfSendingEnded()
 
 int CMailTransfers::SendNextQueued()
 {
-    if (m_pSend)
+    if (m_pSend || m_bMovingQueue)
         return int(m_queue.size());
     CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
     if (pOutbox)
         MoveQueuedIntoOutbox(pOutbox);
-    while (!m_queue.empty() && pOutbox) {
+    // A box about a message that cannot go lets other events in: a send
+    // may have started meanwhile.
+    while (!m_pSend && !m_queue.empty() && pOutbox) {
         const CQueued queued = m_queue.front();
         m_queue.pop_front();
         // A message taken out of the Outbox meanwhile (deleted, moved), or
@@ -837,7 +853,7 @@ int CMailTransfers::SendNextQueued()
             continue;
         // The user sends it again knowing it may have gone before.
         if (pOutgoing->IsSendUnknown())
-            pOutgoing->SetField(CMsgHeader::kSendUnknownField, "");
+            pOutgoing->SetMark(CMsgHeader::kSendUnknownField, FALSE);
         // The messages to go are saved as ones that may have gone, once for
         // all of them; one queued since is saved so before it goes.
         if (!m_markedOnDisk.count(pOutgoing))

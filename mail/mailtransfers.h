@@ -176,6 +176,7 @@ private:
     // received before, From, To, Date (now), Subject, cc and its text; a
     // draft, its fields and its text made ready as the compose window's Send
     // makes them; otherwise its fields as written and its stored body.
+    // FALSE when the message cannot go; the user has been told why.
     BOOL PrepareQueuedMessage(const CMsgHeader& original, CMsgHeader& out);
     // The session's message went out whole but its end is not known: it
     // stays in the Outbox marked so, leaves the queue, and the user is told.
@@ -225,6 +226,9 @@ private:
     // a send's result waits for the store's save when the sending ends.
     std::unordered_set<const CMsgHeader*> m_markedOnDisk;
     BOOL m_bSaveDue = FALSE;
+    // The queue's messages are being made ready (a box about one that cannot
+    // go lets a second Send in, which waits for this one).
+    bool m_bMovingQueue = false;
     std::vector<CString> m_refused;  // messages left on the server for their size
     LONG m_nState = stateIdle;
     LONG m_nTotal = 0;

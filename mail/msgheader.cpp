@@ -283,10 +283,65 @@ LPCTSTR CMsgHeader::GetField(LPCTSTR lpszName) const
     return nField < 0 ? nullptr : m_fieldText.data() + m_fields[size_t(nField)].nValue;
 }
 
-BOOL CMsgHeader::IsSendUnknown() const
+BOOL CMsgHeader::IsSendUnknown() const { return HasMark(kSendUnknownField); }
+
+bool IsInternalField(std::string_view name)
 {
-    const LPCTSTR pszMark = GetField(kSendUnknownField);
-    return pszMark && *pszMark;
+    static constexpr const char* kNames[] = {
+        "x-VelnaroDate",
+        "x-DeleteDate",
+        CMsgHeader::kMarkDeleteField,
+        CMsgHeader::kReplyStatusField,
+        CMsgHeader::kOldReplyStatusField,
+        CMsgHeader::kSendUnknownField,
+        CMsgHeader::kSavePathField,
+        CMsgHeader::kBodyCutField,
+    };
+    name = name.substr(0, name.find('\0'));
+    const auto isSpace = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    while (!name.empty() && isSpace(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && isSpace(name.back()))
+        name.remove_suffix(1);
+    for (const char* psz : kNames)
+        if (EqualNoCase1252(name, psz))
+            return true;
+    return false;
+}
+
+LPCTSTR CMsgHeader::GetOwnField(LPCTSTR lpszName) const
+{
+    const std::string_view name(lpszName ? lpszName : "");
+    for (const FieldAt& field : m_fields)
+        if (FieldNameAt(field) == name)
+            return m_fieldText.data() + field.nValue;
+    return nullptr;
+}
+
+BOOL CMsgHeader::HasMark(LPCTSTR lpszName) const
+{
+    const std::string_view name(lpszName ? lpszName : "");
+    for (const FieldAt& field : m_fields)
+        if (FieldNameAt(field) == name && FieldValueAt(field) == "TRUE")
+            return TRUE;
+    return FALSE;
+}
+
+void CMsgHeader::SetMark(LPCTSTR lpszName, BOOL bSet)
+{
+    if (!lpszName)
+        return;
+    const std::string_view name(lpszName);
+    std::erase_if(m_fields, [this, name](const FieldAt& field) { return IsFieldName(FieldNameAt(field), name); });
+    if (bSet)
+        AddField(lpszName, "TRUE");
+}
+
+int CMsgHeader::RemoveInternalFields()
+{
+    const size_t nBefore = m_fields.size();
+    std::erase_if(m_fields, [this](const FieldAt& field) { return IsInternalField(FieldNameAt(field)); });
+    return int(nBefore - m_fields.size());
 }
 
 BOOL CMsgHeader::SetField(LPCTSTR lpszName, LPCTSTR lpszValue)

@@ -29,6 +29,15 @@ public:
     // without the server's answer coming back: the server may hold it, so
     // it is not sent again unless the user sends it. Never transmitted.
     static constexpr char kSendUnknownField[] = "x-SendUnknown";
+    // The store's marks, each "TRUE" when set: the message goes at the next
+    // compression; it was answered (the second name is an older form).
+    static constexpr char kMarkDeleteField[] = "MarkDelete";
+    static constexpr char kReplyStatusField[] = "x-Reply-Status";
+    static constexpr char kOldReplyStatusField[] = "Reply-Status";
+    // The body file no longer holds the message's body whole.
+    static constexpr char kBodyCutField[] = "x-BodyCut";
+    // The mail file that private message WM_MAIL_SAVE_TO_FILE writes.
+    static constexpr char kSavePathField[] = "x-SavePath";
     enum Kind : int { kindPlain = 0, kindEncoded = 1505, kindMime = 1521 };
 
     CMsgHeader();
@@ -61,6 +70,18 @@ public:
 
     // Field names compare without regard to case; the first match wins.
     LPCTSTR GetField(LPCTSTR lpszName) const;
+    // Whether one of the program's own marks is set: a field of exactly that
+    // name holding exactly "TRUE".
+    BOOL HasMark(LPCTSTR lpszName) const;
+    // The value of the field of exactly that name; null when there is none.
+    LPCTSTR GetOwnField(LPCTSTR lpszName) const;
+    // Sets the mark (bSet) or takes it off: every field a lookup of the name
+    // would find goes, and a set mark is added in its exact form.
+    void SetMark(LPCTSTR lpszName, BOOL bSet = TRUE);
+    // Takes out every field that names one of the program's own
+    // (IsInternalField): a message that arrives brings none of them in.
+    // How many went.
+    int RemoveInternalFields();
     // TRUE when an existing field got the value, FALSE when the pair was appended.
     BOOL SetField(LPCTSTR lpszName, LPCTSTR lpszValue);
     void AddField(LPCTSTR lpszName, LPCTSTR lpszValue);
@@ -227,8 +248,11 @@ private:
 // where a blank allows it (a word longer than that stays whole).
 std::string FoldedHeaderLine(std::string_view name, std::string_view value);
 
-// The fields the program keeps for itself; they are never transmitted.
-bool IsInternalField(const CString& strName);
+// The fields the program keeps for itself; they are never transmitted, and
+// never taken from a message that arrives. A name counts as field lookups
+// read it: up to its first NUL, without the blanks and line breaks around
+// it, in any case.
+bool IsInternalField(std::string_view name);
 
 // Dot transparency of message text: mode 1 doubles a dot that begins a line,
 // mode 0 takes one dot off a line that begins with two; other modes change

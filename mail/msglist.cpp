@@ -23,10 +23,7 @@ bool IsAddresseeFolder(LONG nId) { return nId == CDMFolder::idOutbox || nId == C
 
 bool WasReplied(const CMsgHeader& h)
 {
-    for (const char* name : {"x-Reply-Status", "Reply-Status"})
-        if (LPCTSTR v = h.GetField(name); v && std::strstr(v, "TRUE"))
-            return true;
-    return false;
+    return h.HasMark(CMsgHeader::kReplyStatusField) || h.HasMark(CMsgHeader::kOldReplyStatusField);
 }
 }  // namespace
 

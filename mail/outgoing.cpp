@@ -267,16 +267,6 @@ void TellUnreadable(const CString& strName)
 
 }  // namespace
 
-bool IsInternalField(const CString& strName)
-{
-    static const char* const kNames[] = {"x-VelnaroDate", "x-DeleteDate", "MarkDelete", "x-Reply-Status",
-                                         CMsgHeader::kSendUnknownField};
-    for (const char* psz : kNames)
-        if (strName.CompareNoCase(psz) == 0)
-            return true;
-    return false;
-}
-
 CString EncodeHeaderValue(const CString& strName, const CString& strValue)
 {
     if (IsAscii(strValue.view())) {
@@ -301,7 +291,7 @@ CString CMsgHeader::BuildTransmitHeaderText() const
     CMsgHeader head;
     for (int i = 0; i < GetFieldCount(); ++i) {
         const CString strName = GetFieldName(i);
-        if (!IsInternalField(strName))
+        if (!IsInternalField(strName.view()))
             head.AddField(strName, EncodeHeaderValue(strName, GetFieldValue(i)));
     }
     return head.BuildHeaderText();
@@ -473,7 +463,7 @@ BOOL WriteMailFile(const CMsgHeader& header, LPCTSTR lpszPath)
     if (header.GetFieldCount() > 0) {
         CMsgHeader fields;
         for (int i = 0; i < header.GetFieldCount(); ++i)
-            if (!IsInternalField(header.GetFieldName(i)))
+            if (!IsInternalField(header.GetFieldName(i).view()))
                 fields.AddField(header.GetFieldName(i), header.GetFieldValue(i));
         strHead = fields.BuildHeaderText();
     } else {

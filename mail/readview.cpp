@@ -377,11 +377,13 @@ int CMailReceivedView::FindPartNamedIn(const CString& strSelection)
     IMessageWindowOwner* pOwner = Owner();
     const CString strPath = pOwner ? pOwner->GetMessageBodyPath() : CString();
     CStringArray names;
-    m_pHeader->ScanAttachments(names, strPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strPath));
-    if (m_pHeader->GetAttachmentCount() < 2)
+    // Whichever part is a file: a message may be one file and no text.
+    if (m_pHeader->ScanAttachments(names, strPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strPath)) == 0)
         return -1;
     strText.MakeLower();
-    for (int i = 1; i < m_pHeader->GetAttachmentCount(); ++i) {
+    for (int i = 0; i < m_pHeader->GetAttachmentCount(); ++i) {
+        if (m_pHeader->GetPartAt(i)->m_nKind != CAttachmentInfo::kindAttachment)
+            continue;
         CString strName = m_pHeader->GetPartAt(i)->m_strFileName;
         strName.MakeLower();
         if (!strName.IsEmpty() && strText.Find(strName) >= 0)
@@ -433,17 +435,22 @@ CString CMailReceivedView::BodyPath() const
 
 int CMailReceivedView::CountParts()
 {
+    CountFiles();
+    return m_pHeader ? m_pHeader->GetAttachmentCount() : 0;
+}
+
+int CMailReceivedView::CountFiles()
+{
     if (!m_pHeader)
         return 0;
     const CString strPath = BodyPath();
     CStringArray names;
-    m_pHeader->ScanAttachments(names, strPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strPath));
-    return m_pHeader->GetAttachmentCount();
+    return m_pHeader->ScanAttachments(names, strPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strPath));
 }
 
 void CMailReceivedView::OnSaveAttachments()
 {
-    if (CountParts() < 2)
+    if (CountFiles() == 0)
         return;
     const CString strPath = BodyPath();
     CAttachmentsDlg dlg(CAttachmentsDlg::modeSaving, m_pHeader, this,
@@ -452,7 +459,7 @@ void CMailReceivedView::OnSaveAttachments()
     dlg.DoModal();
 }
 
-void CMailReceivedView::OnUpdateSaveAttachments(CCmdUI* pCmdUI) { pCmdUI->Enable(CountParts() >= 2); }
+void CMailReceivedView::OnUpdateSaveAttachments(CCmdUI* pCmdUI) { pCmdUI->Enable(CountFiles() > 0); }
 
 // ---- printing ----------------------------------------------------------------
 

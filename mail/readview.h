@@ -37,11 +37,12 @@ public:
     HWND GetOwnerHandle() const { return m_hOwner; }
     // A stored message the store frees is forgotten (the text stays shown).
     void OnHeaderFreed(CMsgHeader* pHeader) override;
-    // The message's part records (filled on first use); two or more make
-    // Save Attachments available.
+    // The message's part records (filled on first use).
     int CountParts();
-    // The first part after the first whose file name (case ignored) occurs
-    // in the text; -1 when none does or the message has a single part.
+    // The files among them; any makes Save Attachments available.
+    int CountFiles();
+    // The first file part whose name (case ignored) occurs in the text; -1
+    // when none does or the message carries no file.
     int FindPartNamedIn(const CString& strSelection);
 
     CString m_strBody, m_strCc, m_strFrom, m_strSent, m_strSubject, m_strTo;

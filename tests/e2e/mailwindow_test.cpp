@@ -705,3 +705,37 @@ TEST_F(MailWindow, AComposeWindowWithItsQuestionUpKeepsTheMailWindow)
     EXPECT_TRUE(IsWindow(hMail));
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolMail), pMail);
 }
+
+// The question a close of a changed message asks is answered with Enter (its
+// default button): the work is kept, through Save As; cancelled there, the
+// window stays with its text.
+TEST_F(MailWindow, EnterOnTheSaveQuestionKeepsTheMessage)
+{
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pWindow, nullptr);
+    const HWND hWindow = pWindow->m_hWnd;
+    CView* pCompose = pWindow->GetMessageView();
+    ClickControl(pCompose, IDC_MSG_BODY);
+    TypeText("Half a letter");
+
+    // Nothing scripted: the box's default button answers, as Enter does.
+    m_responder.SetAnswerDelay(50);
+    const size_t nBefore = m_responder.Asked().size();
+    GetWidget(pWindow)->close();
+    RunEventsFor(300);
+    ASSERT_TRUE(IsWindow(hWindow));
+    CString strBody;
+    pCompose->GetDlgItemText(IDC_MSG_BODY, strBody);
+    EXPECT_EQ(strBody.str(), "Half a letter");
+    ASSERT_EQ(m_responder.Asked().size(), nBefore + 2);
+    EXPECT_EQ(m_responder.Asked()[nBefore].text, "Do you want to save changes to the current message?");
+    EXPECT_EQ(m_responder.Asked()[nBefore + 1].kind, ModalQuestion::Dialog);
+
+    // No throws it away.
+    m_responder.Answer(IDNO);
+    GetWidget(pWindow)->close();
+    EXPECT_TRUE(RunEventsUntil([&] { return !IsWindow(hWindow); }, 5000));
+}

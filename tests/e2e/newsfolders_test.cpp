@@ -588,3 +588,49 @@ TEST_F(NewsMailFolders, MonitorPropertiesShowTheNewPictureInTheNewsroomAtOnce)
     RunEventsFor(50);
     EXPECT_EQ(shown, monitorPicture());
 }
+
+// A folder made with New Folder in a mail-folder source's Mailing List
+// Properties is in the open mail window's folder tree at once, and saved.
+TEST_F(NewsMailFolders, AFolderMadeInMailingListPropertiesShowsInTheOpenMailWindow)
+{
+    SeedInbox({"first"});
+    CModalResponder responder;
+    ClickSceneItem(ID_DESK_MAIL);
+    auto* pMail = dynamic_cast<CMailFrame*>(theApp.GetToolFrame(CVelnaroApp::toolMail));
+    ASSERT_NE(pMail, nullptr);
+    CFolderTree& tree = pMail->GetFolderView()->GetTree();
+    auto treeHas = [&tree](const char* pszName) {
+        for (int r = 0; r < tree.GetRowCount(); ++r)
+            if (tree.GetRowText(r).str() == pszName)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(treeHas("Lists"));
+
+    CNewsView* pView = OpenMonitorWithTheInbox();
+    ASSERT_NE(pView, nullptr);
+    CNewsDoc* pDoc = pView->GetDocument();
+    ClickRow(pView->GetTree(), pDoc->GetOutline().FindItem(pDoc->GetSource(0)), FALSE);
+    bool bShownWhileOpen = false;
+    responder.AnswerDialog([&](CWnd* pProps) {
+        responder.AnswerDialog([](CWnd* pCreate) {
+            pCreate->SetDlgItemText(IDC_NEW_FOLDER_NAME, "Lists");
+            pCreate->SendMessage(WM_COMMAND, MAKELONG(WORD(IDOK), WORD(BN_CLICKED)), 0);
+            return IDCANCEL;
+        });
+        pProps->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_MAILLIST_NEW_FOLDER), WORD(BN_CLICKED)), 0);
+        bShownWhileOpen = treeHas("Lists");
+        return IDCANCEL;
+    });
+    ToolBarButton(pView->GetParentFrame(), ID_NEWS_PROPERTIES)->trigger();
+    RunEventsFor(50);
+    EXPECT_TRUE(bShownWhileOpen);
+    EXPECT_TRUE(treeHas("Lists"));
+    CDMFolder saved;
+    saved.SetMailboxDirectory(m_pStore->GetMailboxDirectory());
+    ASSERT_EQ(saved.Load(FALSE), 1);
+    bool bSaved = false;
+    for (int i = 0; i < saved.GetFolderCount(); ++i)
+        bSaved = bSaved || saved.GetFolderAt(i)->m_strName == "Lists";
+    EXPECT_TRUE(bSaved);
+}

@@ -453,7 +453,7 @@ TEST_F(FolderStore, BackupFile)
     EXPECT_EQ(seen, (std::vector<LONG>{1, 2}));
     // A separator split by the 100000-byte block boundary counts once.
     std::string text = "Backup file created at: x" + std::string(100000 - 25 - 4, 'a') + "\r\n>>>>NEW MESSAGE<<<<\r\n";
-    text += "x\r\n>>>>NEW MESSAGE<<<<\r\ny";
+    text += "x\r\n.\r\n\r\n>>>>NEW MESSAGE<<<<\r\ny";
     WriteAll(Path("savemail.$$$"), text);
     EXPECT_EQ(CountBackupMessages(m_mailbox.c_str()), 2);
     EXPECT_EQ(CountBackupMessages((m_dir.path() + "/none/").c_str()), 0);

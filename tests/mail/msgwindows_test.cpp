@@ -772,6 +772,52 @@ TEST_F(MessageWindows, SaveAttachmentsListsNamedPartsAndSavesThemByteForByte)
     EXPECT_LT(pView->CountParts(), 2);
 }
 
+// A message of the older encoded form that is one file and no text: the
+// reading window's Save Attachments lists it and saves it, and Ctrl+A on its
+// name in the text saves it too.
+TEST_F(MessageWindows, TheOnlyFileOfAnEncodedMessageIsSaved)
+{
+    CMsgHeader* pFile = Receive("From: bob@example.org\r\nSubject: A file\r\nEncoding: 4 uuencode\r\n\r\n"
+                                "begin 644 hello.txt\r\n4:&5L;&\\@9G)O;2!T:&4@9FEL90H \r\n`\r\nend\r\n.\r\n");
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pFile, messageKindMail));
+    auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    EXPECT_EQ(pView->FindPartNamedIn("the file hello.txt"), 0);
+
+    const std::string target = m_dir.path() + "/hello-saved.txt";
+    std::vector<std::string> rows;
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
+        rows = Rows(pList);
+        pList->SetCurSel(0);
+        m_responder.AnswerDialog([&](CWnd* pSave) {
+            static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
+            return IDOK;
+        });
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
+        return IDCANCEL;
+    });
+    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
+    EXPECT_EQ(rows, std::vector<std::string>{"hello.txt"});
+    EXPECT_EQ(ReadAll(target), "hello from the file\n");
+
+    const std::string again = m_dir.path() + "/hello-again.txt";
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(again.c_str());
+        return IDOK;
+    });
+    auto* pBody = static_cast<CEdit*>(pView->GetDlgItem(IDC_MSG_BODY));
+    GetWidget(FindMessageFrame(FALSE, messageKindMail))->activateWindow();
+    pBody->SetFocus();
+    RunEventsUntil([&] { return CWnd::GetFocus() == pBody; }, 2000);
+    ASSERT_EQ(CWnd::GetFocus(), pBody);
+    const int nAt = pView->m_strBody.Find("hello.txt");
+    ASSERT_GE(nAt, 0) << pView->m_strBody.str();
+    pBody->SetSel(nAt, nAt + 9);
+    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_SELECTED_PART);
+    EXPECT_EQ(ReadAll(again), "hello from the file\n");
+}
+
 TEST_F(MessageWindows, AddingModeListsForwardedPartsAndAddedFilesOnce)
 {
     CMsgHeader* pMulti = Receive(MultipartWithFiles("aGVsbG8="));
