@@ -721,6 +721,26 @@ std::vector<std::string> Rows(CListBox* pList)
     return rows;
 }
 
+// Save Attachments in the reading window: the files it lists, the first of
+// them saved as target.
+std::vector<std::string> SaveFirstListedFile(CModalResponder& responder, CView* pView, const std::string& target)
+{
+    std::vector<std::string> rows;
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
+        rows = Rows(pList);
+        pList->SetCurSel(0);
+        responder.AnswerDialog([&](CWnd* pSave) {
+            static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
+            return IDOK;
+        });
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
+        return IDCANCEL;
+    });
+    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
+    return rows;
+}
+
 TEST_F(MessageWindows, SaveAttachmentsListsNamedPartsAndSavesThemByteForByte)
 {
     std::string bytes;
@@ -785,19 +805,7 @@ TEST_F(MessageWindows, TheOnlyFileOfAnEncodedMessageIsSaved)
     EXPECT_EQ(pView->FindPartNamedIn("the file hello.txt"), 0);
 
     const std::string target = m_dir.path() + "/hello-saved.txt";
-    std::vector<std::string> rows;
-    m_responder.AnswerDialog([&](CWnd* pDlg) {
-        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
-        rows = Rows(pList);
-        pList->SetCurSel(0);
-        m_responder.AnswerDialog([&](CWnd* pSave) {
-            static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
-            return IDOK;
-        });
-        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
-        return IDCANCEL;
-    });
-    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
+    const std::vector<std::string> rows = SaveFirstListedFile(m_responder, pView, target);
     EXPECT_EQ(rows, std::vector<std::string>{"hello.txt"});
     EXPECT_EQ(ReadAll(target), "hello from the file\n");
 
@@ -921,19 +929,7 @@ TEST_F(MessageWindows, TheOlderEncodedFormShowsItsTextAndSavesItsFile)
     EXPECT_TRUE(probe.m_bEnabled);
 
     const std::string target = m_dir.path() + "/hello.txt";
-    std::vector<std::string> rows;
-    m_responder.AnswerDialog([&](CWnd* pDlg) {
-        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
-        rows = Rows(pList);
-        pList->SetCurSel(0);
-        m_responder.AnswerDialog([&](CWnd* pSave) {
-            static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
-            return IDOK;
-        });
-        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
-        return IDCANCEL;
-    });
-    pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
+    const std::vector<std::string> rows = SaveFirstListedFile(m_responder, pView, target);
     EXPECT_EQ(rows, std::vector<std::string>{"hello.txt"});
     EXPECT_EQ(ReadAll(target), "hello, world\n");
 }

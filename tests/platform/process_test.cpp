@@ -178,26 +178,38 @@ TEST(WatchedProgram, WhatTheProgramDoesToItsWatcherNeverKeepsItRunning)
             EXPECT_FALSE(std::filesystem::exists(dir / c.how + what)) << c.how << what;
 }
 
-// A deep tree of many processes that ignore the order to end is ended whole
-// by the timeout, each of them: a chain of 1,500 shells, each starting a
-// sleep and the next shell; the last says the tree is whole.
+// A tree of many processes that ignore the order to end is ended whole by
+// the timeout, each of them: shells nine levels deep, each starting a sleep
+// and two shells of the next level, about 2,000 processes in all; each shell
+// of the last level says it is there. Nothing may be left whether or not the
+// tree was whole when the time ran out; a machine so loaded that it was not
+// gets a second try with three times the time, so the whole tree is ended.
 TEST(WatchedProgram, ATimeoutEndsATreeOfManyProcessesThatIgnoreTheOrderToEnd)
 {
+    constexpr int kDepth = 9;
     TempDir dir;
     CWatcher watcher;
     const std::string word = "31.4159" + std::to_string(::getpid());
-    const std::string level =
-        "sleep " + word + R"( & if [ $1 -gt 0 ]; then sh -c "$s" "$0" $(($1 - 1)) & else touch "$0"; fi; wait)";
-    const std::string ready = dir / "ready";
-    ASSERT_NE(
-        StartWatchedProgram({"/bin/sh", "-c", R"(trap '' TERM; export s="$1"; sh -c "$s" "$0" 1500)", ready, level},
-                            dir.path(), 15000, watcher.m_hWnd, kDone),
-        0u);
-    ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }, 60000));
-    EXPECT_EQ(watcher.ends[0].run, ProgramRun::TimedOut);
-    // The whole tree was there before the time ran out.
-    ASSERT_TRUE(std::filesystem::exists(ready));
-    EXPECT_EQ(ProcessesWith(word), 0u);
+    const std::string level = "sleep " + word +
+                              R"( & if [ $1 -gt 0 ]; then for i in 1 2; do sh -c "$s" "$0" $(($1 - 1)) & done; )"
+                              R"(else touch "$0.$$"; fi; wait)";
+    for (const int nTimeout : {15000, 45000}) {
+        const std::string ready = dir / ("ready" + std::to_string(nTimeout));
+        watcher.ends.clear();
+        ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", R"(trap '' TERM; export s="$1"; sh -c "$s" "$0" $2)", ready,
+                                       level, std::to_string(kDepth)},
+                                      dir.path(), nTimeout, watcher.m_hWnd, kDone),
+                  0u);
+        ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }, 2 * nTimeout));
+        EXPECT_EQ(watcher.ends[0].run, ProgramRun::TimedOut);
+        EXPECT_EQ(ProcessesWith(word), 0u);
+        size_t nLeaves = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            nLeaves += entry.path().filename().string().starts_with(ready.substr(ready.rfind('/') + 1) + ".");
+        if (nLeaves == size_t(1) << kDepth)
+            return;
+    }
+    FAIL() << "the tree was never whole before the time ran out";
 }
 
 // A started program gets each word as the file system's bytes, one argument
