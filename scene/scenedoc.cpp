@@ -183,10 +183,17 @@ ISceneDocView* CAnimDoc::GetView() const
     return pos ? dynamic_cast<ISceneDocView*>(GetNextView(pos)) : nullptr;
 }
 
-BOOL CAnimDoc::SetBackground(CDIB* image, BOOL bTellView)
+void CAnimDoc::DeleteSprites()
 {
+    if (ISceneDocView* view = GetView())
+        view->ForgetSprites();
     m_animated.CObList::RemoveAll();
     m_sprites.RemoveAll();
+}
+
+BOOL CAnimDoc::SetBackground(CDIB* image, BOOL bTellView)
+{
+    DeleteSprites();
     delete m_pBackground;
     m_pBackground = image;
     SetModifiedFlag(TRUE);
@@ -201,7 +208,8 @@ BOOL CAnimDoc::SetBackground(CDIB* image, BOOL bTellView)
 
 void CAnimDoc::RemoveGeneratedSprites()
 {
-    auto pass = [this](auto isKind) {
+    ISceneDocView* view = GetView();
+    auto pass = [this, view](auto isKind) {
         POSITION pos = m_sprites.GetTailPosition();
         while (pos) {
             POSITION at = pos;
@@ -211,6 +219,8 @@ void CAnimDoc::RemoveGeneratedSprites()
                 // The animated list indexes the same sprites.
                 if (POSITION a = m_animated.Find(sprite))
                     m_animated.RemoveAt(a);
+                if (view)
+                    view->ForgetSprite(sprite);
                 delete sprite;
             }
         }
@@ -280,8 +290,7 @@ void CAnimDoc::Serialize(CArchive& ar)
     }
     SetBackground(read, FALSE);
     ISceneDocView* view = GetView();
-    m_sprites.RemoveAll();
-    m_animated.CObList::RemoveAll();
+    DeleteSprites();
     m_sprites.SetView(view);
     m_sprites.Serialize(ar);
     SetModifiedFlag(FALSE);
@@ -296,6 +305,8 @@ void CAnimDoc::Serialize(CArchive& ar)
         }
         if (browser) {
             m_sprites.Remove(browser);
+            if (view)
+                view->ForgetSprite(browser);
             delete browser;
             m_sprites.AddByZ(anim);
         } else {
@@ -360,7 +371,6 @@ void CAnimDoc::UpdateEditMode(BOOL bEditMode)
 
 void CAnimDoc::OnCloseDocument()
 {
-    m_sprites.RemoveAll();
-    m_animated.CObList::RemoveAll();
+    DeleteSprites();
     CSceneDoc::OnCloseDocument();
 }
