@@ -128,6 +128,64 @@ protected:
 
 }  // namespace
 
+// A picture chosen with "..." is kept with its full path and is what the
+// monitor shows at once, wherever the picture lies: in a folder of the
+// user's or among the run-time resources. A typed name with a folder in it,
+// which the newsroom would not show, is refused as an incorrect path.
+TEST_F(NewsroomChanges, APictureChosenWithTheButtonShowsOnTheMonitorWhereverItLies)
+{
+    CModalResponder responder;
+    CFrameWnd* pNews = OpenFirstMonitor();
+    ASSERT_NE(pNews, nullptr);
+    ASSERT_EQ(theApp.GetCurrentScene(), 2);
+    const RGBQUAD before = ItemMiddle(ID_NEWS_MONITOR_FIRST);
+
+    const CString strRTRes = GetSceneRTResDir();
+    const CString strOwn = FromQString(m_home.path() + "/pictures/");
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + "/pictures"));
+    struct Row {
+        CString path;
+        RGBQUAD color;
+    };
+    const std::vector<Row> rows{{strOwn + "sunset.bmp", RGBQUAD{0, 0, 255, 0}},
+                                {strRTRes + "harbour.bmp", RGBQUAD{255, 0, 0, 0}}};
+    for (const Row& row : rows) {
+        WritePicture(row.path, row.color);
+        ASSERT_NE(Rgb(Nearest(row.color)), Rgb(before)) << row.path;
+        responder.AnswerDialog([&](CWnd* pDlg) {
+            ShowModalWindow(pDlg);
+            ClickControl(pDlg, IDC_MONITOR_CHOOSE_IMAGE);
+            ClickControl(pDlg, IDOK);
+            return IDCANCEL;
+        });
+        responder.AnswerDialog([&](CWnd* pDlg) {
+            static_cast<CFileDialog*>(pDlg)->Choose(row.path);
+            return IDOK;
+        });
+        ChooseMenuItem(pNews, ID_NEWS_MONITOR_PROPERTIES);
+        EXPECT_EQ(CMonitorList().GetMonitor(1)->m_strBitmapFile, row.path);
+        EXPECT_EQ(Rgb(ItemMiddle(ID_NEWS_MONITOR_FIRST)), Rgb(Nearest(row.color))) << row.path;
+    }
+
+    // A name with a folder, typed: the check refuses it, the dialog stays.
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + "/rtres/more"));
+    WritePicture(strRTRes + "more/pier.bmp", RGBQUAD{0, 255, 0, 0});
+    const size_t nAsked = responder.Asked().size();
+    bool bEnded = true;
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        pDlg->SetDlgItemText(IDC_MONITOR_IMAGE, "more/pier.bmp");
+        pDlg->SendMessage(WM_COMMAND, IDOK);
+        bEnded = static_cast<CDialog*>(pDlg)->IsEnded();
+        return IDCANCEL;
+    });
+    responder.Answer(IDOK);
+    ChooseMenuItem(pNews, ID_NEWS_MONITOR_PROPERTIES);
+    EXPECT_FALSE(bEnded);
+    ASSERT_EQ(responder.Asked().size(), nAsked + 2);
+    EXPECT_EQ(responder.Asked().back().text, "You entered an incorrect path. Please enter a valid path.");
+    EXPECT_EQ(CMonitorList().GetMonitor(1)->m_strBitmapFile, rows.back().path);
+}
+
 // A switch to the newsroom cancelled at the save question of the modified
 // desk leaves the desk shown with its number and its menu; the rebuild that
 // Monitor Properties in the news window asks for then builds no newsroom
