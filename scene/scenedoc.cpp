@@ -120,17 +120,15 @@ void CSceneDoc::Serialize(CArchive& ar)
 
 BOOL CSceneDoc::OnNewDocument()
 {
+    // The new scene's fields are asked for first: a cancelled New leaves the
+    // open scene, its file and its entry in the scene list as they were.
+    CSceneProperties props;
+    props.m_strName = "Scene";
+    if (!RunScenePropertiesDialog(props))
+        return FALSE;
     if (!CDocument::OnNewDocument())
         return FALSE;
-    m_bContinuous = m_bFirstTimeOnly = m_bMusicActive = m_bTickerActive = 0;
-    m_strMusicFile.Empty();
-    m_strName = "Scene";
-    m_strTickerURL.Empty();
-    m_strRetrieval.Empty();
-    m_nSceneType = SCENE_ORVIX;
-    m_nTickerPosition = 0;
-    if (!RunScenePropertiesDialog(*this))
-        return FALSE;
+    static_cast<CSceneProperties&>(*this) = props;
     // The scene joins the scene list when it is first saved.
     m_nSceneIndex = -1;
     return TRUE;

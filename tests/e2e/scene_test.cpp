@@ -604,3 +604,32 @@ TEST_F(SceneStart, SavingOrANewBackgroundLeavesTheViewNoDeletedBookcaseList)
     }
 }
 
+// New scene, cancelled at its Scene Properties: the open scene stays as it
+// was, with its name, its file and its entry in the scene list, so that a
+// later save writes it where it came from.
+TEST_F(SceneStart, ANewSceneCancelledAtItsPropertiesLeavesTheOpenSceneAsItWas)
+{
+    ASSERT_TRUE(Start({"editmode"}));
+    ASSERT_EQ(Doc()->m_strName, CString("Desk"));
+    const CString path = Doc()->GetPathName();
+    ASSERT_EQ(path, FromQString(RTRes() + "desk.ovx"));
+    const CString retrieval = Doc()->m_strRetrieval;
+    QAction* button = MainToolBarButton(ID_FILE_NEW);
+    ASSERT_NE(button, nullptr);
+    CModalResponder r;
+    r.AnswerDialog([](CWnd* dialog) {
+        dialog->SetDlgItemText(1002, "Garden");
+        dialog->SendMessage(WM_COMMAND, IDCANCEL);
+        return IDCANCEL;
+    });
+    button->trigger();
+    RunEventsFor(20);
+    ASSERT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked()[0].id, 126u);
+    EXPECT_EQ(Doc()->m_strName, CString("Desk"));
+    EXPECT_EQ(Doc()->m_strRetrieval, retrieval);
+    EXPECT_EQ(Doc()->GetPathName(), path);
+    EXPECT_EQ(Doc()->m_nSceneIndex, 0);
+    EXPECT_EQ(theApp.GetSceneTitle(0), CString("Desk"));
+    EXPECT_EQ(theApp.GetSceneCount(), 4);
+}
