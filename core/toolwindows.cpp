@@ -274,11 +274,19 @@ void CVelnaroApp::ActivateScene(int nIndex)
         AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);
         return;
     }
+    const int nPrevious = m_sceneList.m_nCurrent;
     m_sceneList.m_nCurrent = nIndex;
     // A damaged scene was kept aside by the document's reading: the
     // installation's copy of it takes its place.
-    if (!OpenDocumentFile(path) && !IsRegularFile(path) && RestoreInstalledCopy(path))
-        OpenDocumentFile(path);
+    BOOL bOpened = OpenDocumentFile(path) != nullptr;
+    if (!bOpened && !IsRegularFile(path) && RestoreInstalledCopy(path))
+        bOpened = OpenDocumentFile(path) != nullptr;
+    if (!bOpened) {
+        // Refused at the save question, or unreadable: the scene shown stays,
+        // and so do its number and its menu.
+        m_sceneList.m_nCurrent = nPrevious;
+        return;
+    }
 
     CMainFrame* frame = g_pMainFrame;
     if (!frame)

@@ -270,8 +270,6 @@ void CAnimView::RemoveSpritesOf(bool (*isKind)(CObject*))
         if (POSITION a = doc->m_animated.Find(sprite))
             doc->m_animated.RemoveAt(a);
         ForgetSprite(sprite);
-        if (sprite == m_pSelector)
-            m_pSelector = nullptr;
         delete sprite;
     }
 }

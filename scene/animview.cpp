@@ -307,12 +307,27 @@ void CAnimView::BuildGeneratedSprites()
 
 void CAnimView::ForgetSprite(CObject* sprite)
 {
-    if (sprite == m_pSelected)
+    if (sprite == m_pSelected) {
         m_pSelected = nullptr;
+        if (m_bPressed)
+            ::ReleaseCapture();
+        m_bPressed = 0;
+    }
     if (sprite == m_pContext)
         m_pContext = nullptr;
     if (sprite == m_pHover)
         m_pHover = nullptr;
+    if (sprite == m_pSelector)
+        m_pSelector = nullptr;
+}
+
+void CAnimView::ForgetSprites()
+{
+    m_pSelected = m_pContext = m_pHover = nullptr;
+    m_pSelector = nullptr;
+    if (m_bPressed)
+        ::ReleaseCapture();
+    m_bPressed = 0;
 }
 
 void CAnimView::OnDraw(CDC* pDC) { COSBView::OnDraw(pDC); }

@@ -90,8 +90,11 @@ public:
     void SaveSpriteAlone();
     void DeleteSprite();
     void EditSpriteProperties();
-    // Forgets the selected, context and hovered sprites (they are gone).
-    void ClearSpriteReferences();
+    // Lets go of a sprite that is deleted, or of every sprite: the selected,
+    // context and hovered sprites and the bookcase selector that were it
+    // are cleared, and a press on it ends.
+    void ForgetSprite(CObject* sprite) override;
+    void ForgetSprites() override;
     afx_msg void OnSpriteZ(UINT nID);
     afx_msg void OnSpriteProperties();
     afx_msg void OnSpriteSave();
@@ -123,7 +126,6 @@ protected:
     void StartAnimation();
     void StopAnimation();
     void ClickSprite(COrvixSprite* sprite);
-    void ForgetSprite(CObject* sprite);
     // The library's and newsroom's sprites, made anew (first update, rebuild).
     void BuildGeneratedSprites();
     void RemoveSpritesOf(bool (*isKind)(CObject*));

@@ -27,15 +27,12 @@ BOOL CheckMinimumLength(const CString& strText, int n)
 
 BOOL ValidateBitmapFile(const CString& strName)
 {
-    // A bare name is a picture of the run-time resources, as the scene's
-    // monitor pictures are.
-    CString strPath = strName;
-    if (!strPath.IsEmpty() && strPath[0] != '/')
-        strPath = GetSceneRTResDir() + strPath;
-    CFileStatus status;
+    // The picture is looked for where the newsroom looks for it: a full
+    // path where it lies, a bare name among the monitor files and the
+    // run-time resources.
+    const CString strPath = GetMonitorPicturePath(strName);
     CFile file;
-    if (strName.IsEmpty() || !CFile::GetStatus(strPath, status) || (status.m_attribute & CFile::directory) ||
-        !file.Open(strPath, CFile::modeRead)) {
+    if (strPath.IsEmpty() || !file.Open(strPath, CFile::modeRead)) {
         AfxMessageBox("You entered an incorrect path. Please enter a valid path.", kWarning);
         return FALSE;
     }

@@ -162,7 +162,7 @@ CDIB* CMonitorList::GetMonitorPicture(int index)
 {
     CDIB& picture = State().picture;
     CMonitorInfo* m = GetMonitor(index + 1);
-    const CString path = m ? GetMonitorFilePath(m->m_strBitmapFile) : CString();
+    const CString path = m ? GetMonitorPicturePath(m->m_strBitmapFile) : CString();
     if (!path.IsEmpty() && picture.Load(path))
         return &picture;
     const CString fallback = GetMonitorFilePath("defmon.bmp");
@@ -221,6 +221,13 @@ CString GetMonitorFilePath(const CString& name)
             return path;
     }
     return CString();
+}
+
+CString GetMonitorPicturePath(const CString& name)
+{
+    if (!name.IsEmpty() && name[0] == '/')
+        return IsRegularFile(name) ? name : CString();
+    return GetMonitorFilePath(name);
 }
 
 void OpenNewsMonitor(int n)

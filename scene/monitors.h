@@ -56,6 +56,10 @@ CString GetMonitorsPath();
 // directory, as a full path; empty for names with separators or "..", and
 // for names found nowhere.
 CString GetMonitorFilePath(const CString& name);
+// Where a monitor's picture is: a full path (a picture chosen with "...")
+// as it is, a bare name as GetMonitorFilePath finds it; empty for other
+// names and for pictures found nowhere.
+CString GetMonitorPicturePath(const CString& name);
 
 // What the monitors ask of the layers around them: the news layer's monitor
 // window, the Monitor Properties dialog and the installation's own monitor.

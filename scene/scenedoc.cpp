@@ -120,17 +120,15 @@ void CSceneDoc::Serialize(CArchive& ar)
 
 BOOL CSceneDoc::OnNewDocument()
 {
+    // The new scene's fields are asked for first: a cancelled New leaves the
+    // open scene, its file and its entry in the scene list as they were.
+    CSceneProperties props;
+    props.m_strName = "Scene";
+    if (!RunScenePropertiesDialog(props))
+        return FALSE;
     if (!CDocument::OnNewDocument())
         return FALSE;
-    m_bContinuous = m_bFirstTimeOnly = m_bMusicActive = m_bTickerActive = 0;
-    m_strMusicFile.Empty();
-    m_strName = "Scene";
-    m_strTickerURL.Empty();
-    m_strRetrieval.Empty();
-    m_nSceneType = SCENE_ORVIX;
-    m_nTickerPosition = 0;
-    if (!RunScenePropertiesDialog(*this))
-        return FALSE;
+    static_cast<CSceneProperties&>(*this) = props;
     // The scene joins the scene list when it is first saved.
     m_nSceneIndex = -1;
     return TRUE;
@@ -183,10 +181,17 @@ ISceneDocView* CAnimDoc::GetView() const
     return pos ? dynamic_cast<ISceneDocView*>(GetNextView(pos)) : nullptr;
 }
 
-BOOL CAnimDoc::SetBackground(CDIB* image, BOOL bTellView)
+void CAnimDoc::DeleteSprites()
 {
+    if (ISceneDocView* view = GetView())
+        view->ForgetSprites();
     m_animated.CObList::RemoveAll();
     m_sprites.RemoveAll();
+}
+
+BOOL CAnimDoc::SetBackground(CDIB* image, BOOL bTellView)
+{
+    DeleteSprites();
     delete m_pBackground;
     m_pBackground = image;
     SetModifiedFlag(TRUE);
@@ -201,7 +206,8 @@ BOOL CAnimDoc::SetBackground(CDIB* image, BOOL bTellView)
 
 void CAnimDoc::RemoveGeneratedSprites()
 {
-    auto pass = [this](auto isKind) {
+    ISceneDocView* view = GetView();
+    auto pass = [this, view](auto isKind) {
         POSITION pos = m_sprites.GetTailPosition();
         while (pos) {
             POSITION at = pos;
@@ -211,6 +217,8 @@ void CAnimDoc::RemoveGeneratedSprites()
                 // The animated list indexes the same sprites.
                 if (POSITION a = m_animated.Find(sprite))
                     m_animated.RemoveAt(a);
+                if (view)
+                    view->ForgetSprite(sprite);
                 delete sprite;
             }
         }
@@ -280,8 +288,7 @@ void CAnimDoc::Serialize(CArchive& ar)
     }
     SetBackground(read, FALSE);
     ISceneDocView* view = GetView();
-    m_sprites.RemoveAll();
-    m_animated.CObList::RemoveAll();
+    DeleteSprites();
     m_sprites.SetView(view);
     m_sprites.Serialize(ar);
     SetModifiedFlag(FALSE);
@@ -296,6 +303,8 @@ void CAnimDoc::Serialize(CArchive& ar)
         }
         if (browser) {
             m_sprites.Remove(browser);
+            if (view)
+                view->ForgetSprite(browser);
             delete browser;
             m_sprites.AddByZ(anim);
         } else {
@@ -360,7 +369,6 @@ void CAnimDoc::UpdateEditMode(BOOL bEditMode)
 
 void CAnimDoc::OnCloseDocument()
 {
-    m_sprites.RemoveAll();
-    m_animated.CObList::RemoveAll();
+    DeleteSprites();
     CSceneDoc::OnCloseDocument();
 }

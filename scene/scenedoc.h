@@ -16,6 +16,10 @@ constexpr int kStandardSceneWidth = 747;
 class ISceneDocView : public ISpriteListView {
 public:
     virtual BOOL SetBackground(CDIB* background) = 0;
+    // The document is about to delete the sprite, or every sprite of the
+    // scene: the view lets go of what it holds of them.
+    virtual void ForgetSprite(CObject* sprite) = 0;
+    virtual void ForgetSprites() = 0;
 };
 
 class CSceneDoc : public CDocument, public CSceneProperties {
@@ -60,6 +64,9 @@ public:
     CSpriteList m_animated;
 
 protected:
+    // Every sprite of the scene deleted, the view told first.
+    void DeleteSprites();
+
     // The scene editor's commands (edit mode, background, new sprite).
     afx_msg void OnEditMode();
     afx_msg void OnChooseBackground();

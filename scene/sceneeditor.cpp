@@ -58,14 +58,6 @@ void CAnimView::ShowEditStatus(CPoint scenePoint, const COrvixSprite* sprite)
         frame->SetMessageText(text);
 }
 
-void CAnimView::ClearSpriteReferences()
-{
-    m_pSelected = m_pContext = m_pHover = nullptr;
-    if (m_bPressed)
-        ::ReleaseCapture();
-    m_bPressed = 0;
-}
-
 void CAnimView::TrackSpriteMenu(CPoint point)
 {
     CAnimDoc* doc = GetAnimDoc();
@@ -142,7 +134,7 @@ void CAnimView::DeleteSprite()
     sprite->GetRect(&r);
     doc->m_animated.Remove(sprite);
     doc->m_sprites.Remove(sprite);
-    ClearSpriteReferences();
+    ForgetSprite(sprite);
     delete sprite;
     RenderRect(&r);
     Draw(nullptr, &r);
@@ -218,8 +210,6 @@ void CAnimDoc::OnChooseBackground()
         return;
     }
     // Every sprite goes with the old background.
-    if (auto* view = dynamic_cast<CAnimView*>(GetView()))
-        view->ClearSpriteReferences();
     SetBackground(image.release(), TRUE);
 }
 

@@ -28,11 +28,15 @@
 #include "scene/scenewiring.h"
 #include "support/pump.h"
 #include "platform/ui/wnd_p.h"
+#include "resources/commands.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QWidget>
 #include <QtMultimedia/QAudioDevice>
 #include <QtMultimedia/QMediaDevices>
@@ -537,4 +541,95 @@ TEST_F(SceneStart, SceneMusicIsChosenWithTheFileDialogAndPlaysWhenTheSceneOpens)
         EXPECT_FALSE(IsSoundPlaying());
     }
     PlaySound(nullptr, nullptr, 0);
+}
+
+namespace {
+// The main window's tool bar button that sends the command.
+QAction* MainToolBarButton(UINT nCommand)
+{
+    for (QToolBar* bar : GetWidget(g_pMainFrame)->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator() && a->data().toUInt() == nCommand)
+                return a;
+    return nullptr;
+}
+}  // namespace
+
+// Saving the library scene deletes its bookcase list with the other sprites
+// the view made, and so does a new background; the view keeps nothing of
+// them, and the mouse moving over the scene while another window of the
+// program has the focus reads nothing that is gone.
+TEST_F(SceneStart, SavingOrANewBackgroundLeavesTheViewNoDeletedBookcaseList)
+{
+    ASSERT_TRUE(Start({"editmode"}));
+    const QString wall = home.path() + "/wall.bmp";
+    {
+        CDIB dib;
+        ASSERT_TRUE(dib.Create(64, 48));
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                *dib.PixelAt(x, y) = BYTE(10 + (x + y) % 20);
+        ASSERT_TRUE(dib.Save(FromQString(wall)));
+    }
+    for (UINT command : {UINT(ID_FILE_SAVE), UINT(ID_SCENE_BACKGROUND)}) {
+        // The library, from the desk, with its bookcase list.
+        g_pMainFrame->SendMessage(WM_COMMAND, ID_SCENE_FIRST);
+        g_pMainFrame->SendMessage(WM_COMMAND, ID_SCENE_FIRST + 1);
+        ASSERT_EQ(theApp.GetCurrentScene(), 1) << command;
+        ASSERT_NE(View()->m_pSelector, nullptr) << command;
+        ASSERT_FALSE(Doc()->IsModified()) << command;
+
+        QAction* button = MainToolBarButton(command);
+        ASSERT_NE(button, nullptr) << command;
+        CModalResponder r;
+        r.AnswerDialog([&](CWnd* w) {
+            static_cast<CFileDialog*>(w)->Choose(FromQString(wall));
+            return IDOK;
+        });
+        button->trigger();
+        RunEventsFor(20);
+        EXPECT_EQ(r.Asked().size(), command == ID_SCENE_BACKGROUND ? 1u : 0u) << command;
+        // The list is gone from the scene, and from the view.
+        for (POSITION pos = Doc()->m_sprites.GetHeadPosition(); pos;)
+            EXPECT_FALSE(Doc()->m_sprites.GetNext(pos)->IsKindOf(RUNTIME_CLASS(CListSprite))) << command;
+        EXPECT_EQ(View()->m_pSelector, nullptr) << command;
+
+        g_pMainFrame->SetFocus();
+        ASSERT_TRUE(RunEventsUntil([&] { return CWnd::GetFocus() == g_pMainFrame; }, 2000)) << command;
+        QWidget* w = GetWidget(View());
+        const QPoint at(w->width() / 2, w->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        RunEventsFor(20);
+    }
+}
+
+// New scene, cancelled at its Scene Properties: the open scene stays as it
+// was, with its name, its file and its entry in the scene list, so that a
+// later save writes it where it came from.
+TEST_F(SceneStart, ANewSceneCancelledAtItsPropertiesLeavesTheOpenSceneAsItWas)
+{
+    ASSERT_TRUE(Start({"editmode"}));
+    ASSERT_EQ(Doc()->m_strName, CString("Desk"));
+    const CString path = Doc()->GetPathName();
+    ASSERT_EQ(path, FromQString(RTRes() + "desk.ovx"));
+    const CString retrieval = Doc()->m_strRetrieval;
+    QAction* button = MainToolBarButton(ID_FILE_NEW);
+    ASSERT_NE(button, nullptr);
+    CModalResponder r;
+    r.AnswerDialog([](CWnd* dialog) {
+        dialog->SetDlgItemText(1002, "Garden");
+        dialog->SendMessage(WM_COMMAND, IDCANCEL);
+        return IDCANCEL;
+    });
+    button->trigger();
+    RunEventsFor(20);
+    ASSERT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked()[0].id, 126u);
+    EXPECT_EQ(Doc()->m_strName, CString("Desk"));
+    EXPECT_EQ(Doc()->m_strRetrieval, retrieval);
+    EXPECT_EQ(Doc()->GetPathName(), path);
+    EXPECT_EQ(Doc()->m_nSceneIndex, 0);
+    EXPECT_EQ(theApp.GetSceneTitle(0), CString("Desk"));
+    EXPECT_EQ(theApp.GetSceneCount(), 4);
 }
