@@ -35,6 +35,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,10 @@ protected:
     }
 
     // The user's store as the mail and news windows load it, with the
-    // messages given in the Inbox, unread.
-    void SeedInbox(const std::vector<std::string>& subjects)
+    // messages given in the Inbox, unread. Each has its own Message-Id
+    // unless ids gives it one (an empty one: none, as a message written
+    // here has).
+    void SeedInbox(const std::vector<std::string>& subjects, const std::map<std::string, std::string>& ids = {})
     {
         m_pStore = OpenUserStore();
         for (const std::string& subject : subjects) {
@@ -60,7 +63,10 @@ protected:
             p->AddField("To", "joe@example.com");
             p->AddField("Subject", subject.c_str());
             p->AddField("Date", "Tue, 5 Mar 96 14:02:11 GMT");
-            p->AddField("Message-Id", ("<" + subject + "@example.com>").c_str());
+            const auto id = ids.find(subject);
+            const std::string strId = id != ids.end() ? id->second : "<" + subject + "@example.com>";
+            if (!strId.empty())
+                p->AddField("Message-Id", strId.c_str());
             p->m_nState = CMsgHeader::stateNormal;
             m_pStore->StoreBody(*p, ("About " + subject + ".\r\n").c_str());
             m_pStore->FindFolder(CDMFolder::idInbox)->AddMessage(p);
@@ -274,6 +280,87 @@ TEST_F(NewsMailFolders, AMarkSetInTheNewsWindowShowsInTheMailWindowAtOnce)
     GetWidget(pView->GetParentFrame())->close();
     ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hNews); }, 2000));
     EXPECT_TRUE(IsWindow(hReader));
+}
+
+// Each way the news window marks a message row (the double click that
+// opens it, Mark as Read, Mark as Unread) marks the row's own message: not
+// the first one with the same Message-Id (two copies of a message in the
+// folder), and also one without a Message-Id (as every message written
+// here). The open mail window's list and count show the mark at once, and
+// it is saved.
+TEST_F(NewsMailFolders, AMarkReachesTheRowsOwnMessage)
+{
+    SeedInbox({"copy one", "copy two", "written here"},
+              {{"copy one", "<copy@example.com>"}, {"copy two", "<copy@example.com>"}, {"written here", ""}});
+    CModalResponder responder;
+    ClickSceneItem(ID_DESK_MAIL);
+    auto* pMail = dynamic_cast<CMailFrame*>(theApp.GetToolFrame(CVelnaroApp::toolMail));
+    ASSERT_NE(pMail, nullptr);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    ASSERT_EQ(list.GetRowCount(), 3);
+    CNewsView* pView = OpenMonitorWithTheInbox();
+    ASSERT_NE(pView, nullptr);
+    auto* pSource = DYNAMIC_DOWNCAST(CFolderNewsSource, pView->GetDocument()->GetSource(0));
+    ASSERT_NE(pSource, nullptr);
+
+    // What each window shows and the disk holds: the unread messages.
+    const char* const subjects[] = {"copy one", "copy two", "written here"};
+    auto unreadInList = [&] {
+        std::string s;
+        for (const char* pszSubject : subjects)
+            for (int r = 0; r < list.GetRowCount(); ++r)
+                if (reinterpret_cast<CMsgHeader*>(list.GetRowData(r)) == Message(pszSubject) && list.IsRowBold(r))
+                    s += std::string(pszSubject) + "; ";
+        return s;
+    };
+    auto unreadInNews = [&] {
+        std::string s;
+        for (const char* pszSubject : subjects) {
+            TREEROWATTR attr;
+            pView->GetRowAttributes(MessageRow(pView, pszSubject), attr);
+            LOGFONT lf{};
+            if (attr.pFont && attr.pFont->GetLogFont(&lf) && lf.lfWeight == 700)
+                s += std::string(pszSubject) + "; ";
+        }
+        return s + std::to_string(pSource->m_nUnread);
+    };
+    auto unreadOnDisk = [&] {
+        std::string s;
+        for (const char* pszSubject : subjects)
+            if (!ReadOnDisk(pszSubject))
+                s += std::string(pszSubject) + "; ";
+        return s;
+    };
+
+    enum Way { Open, MarkRead, MarkUnread };
+    struct Step {
+        const char* pszRow;
+        Way way;
+        const char* pszUnread;
+        int nUnread;
+        const char* pszStatus;
+    };
+    const Step steps[] = {
+        {"written here", Open, "copy one; copy two; ", 2, "There are 2 unread mail messages."},
+        {"written here", MarkUnread, "copy one; copy two; written here; ", 3, "There are 3 unread mail messages."},
+        {"written here", MarkRead, "copy one; copy two; ", 2, "There are 2 unread mail messages."},
+        {"copy two", Open, "copy one; ", 1, "There is 1 unread mail message."},
+        {"copy two", MarkUnread, "copy one; copy two; ", 2, "There are 2 unread mail messages."},
+        {"copy two", MarkRead, "copy one; ", 1, "There is 1 unread mail message."},
+    };
+    for (const Step& step : steps) {
+        const std::string strStep = std::string(step.pszRow) + " " + std::to_string(int(step.way));
+        const int nRow = MessageRow(pView, step.pszRow);
+        ASSERT_GE(nRow, 0) << strStep;
+        ClickRow(pView->GetTree(), nRow, step.way == Open);
+        if (step.way != Open)
+            ChooseMenuItem(pView->GetParentFrame(), step.way == MarkRead ? ID_NEWS_MARK_READ : ID_NEWS_MARK_UNREAD);
+        m_pStore->WaitForSaves();
+        EXPECT_EQ(unreadInList(), step.pszUnread) << strStep;
+        EXPECT_EQ(std::string(pMail->GetStatusText()), step.pszStatus) << strStep;
+        EXPECT_EQ(unreadInNews(), step.pszUnread + std::to_string(step.nUnread)) << strStep;
+        EXPECT_EQ(unreadOnDisk(), step.pszUnread) << strStep;
+    }
 }
 
 // Mark as Read on many message rows at once saves the store once, whatever
