@@ -3,9 +3,12 @@
 // with a double click or Properties in the mail reading window, marked read
 // there and in the mail window's list, and the windows opened from the
 // news window closed with it. Also the monitor's properties from the news
-// window, which the newsroom shows at once.
+// window, which the newsroom shows at once, and the News Wizard's newsgroup
+// catalog, which the browser shows.
 #include "e2e/realprogram.h"
 #include "e2e/userstore.h"
+#include "support/catchers.h"
+#include "support/httpscript.h"
 #include "support/savecounter.h"
 
 #include "mail/composeview.h"
@@ -31,11 +34,14 @@
 #include "scene/monitors.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QTimer>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -674,6 +680,81 @@ TEST_F(NewsMailFolders, MonitorPropertiesShowTheNewPictureInTheNewsroomAtOnce)
     pScene->RefreshScene();
     RunEventsFor(50);
     EXPECT_EQ(shown, monitorPicture());
+}
+
+namespace {
+
+// The window system gives the activation back to a modal sheet's owner as
+// the sheet goes, as it does for the owner of a dialog that ends.
+class OwnerBackOnHide : public QObject {
+public:
+    OwnerBackOnHide(QWidget* pSheet, QWidget* pOwner) : m_pOwner(pOwner) { pSheet->installEventFilter(this); }
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Hide && pObject->isWidgetType() && static_cast<QWidget*>(pObject)->isWindow()) {
+            m_pOwner->activateWindow();
+            QApplication::setActiveWindow(m_pOwner);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_pOwner;
+};
+
+}  // namespace
+
+// "Newsgroup catalog" and Finish in the news window's News Wizard: the
+// browser shows the catalog page and is brought to the top over the news
+// window, which the window system makes the active one again as the wizard
+// goes; no source is added.
+TEST_F(NewsMailFolders, TheNewsgroupCatalogComesToTheTopInTheBrowser)
+{
+    CScriptedHttpServer server([](int, const std::string&) {
+        const std::string html = "<TITLE>Newsgroup catalog</TITLE>Groups";
+        return CScriptedHttpServer::Reply("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                          std::to_string(html.size()) + "\r\n\r\n" + html);
+    });
+    ASSERT_TRUE(theApp.SetStandardUrl(2, server.Url("/groups.html").c_str()));
+    CModalResponder responder;
+    ClickSceneItem(ID_SCENE_FIRST + 2);
+    ClickSceneItem(ID_NEWS_MONITOR_FIRST);
+    CFrameWnd* pNews = theApp.GetNewsFrame();
+    ASSERT_NE(pNews, nullptr);
+    RunEventsFor(50);
+    CNewsDoc* pDoc = dynamic_cast<CNewsDoc*>(theApp.GetToolDocument(CVelnaroApp::toolNews));
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_EQ(pDoc->GetSourceCount(), 0);
+
+    bool bFinished = false;
+    std::unique_ptr<OwnerBackOnHide> pWindowSystem;
+    responder.SetAnswerDelay(50);
+    responder.AnswerDialog([&](CWnd* p) -> int {
+        auto* pSheet = dynamic_cast<CPropertySheet*>(p);
+        EXPECT_NE(pSheet, nullptr);
+        if (!pSheet)
+            return int(IDCANCEL);
+        pWindowSystem = std::make_unique<OwnerBackOnHide>(GetWidget(pSheet), GetWidget(pNews));
+        ActivateWindowOf(GetWidget(pSheet));
+        pSheet->PressButton(PSBTN_NEXT);
+        RealProgram::ClickControl(pSheet->GetActivePage(), IDC_WIZ_CATALOG);
+        pSheet->PressButton(PSBTN_FINISH);
+        bFinished = pSheet->IsEnded() != FALSE;
+        return int(IDCANCEL);
+    });
+    QAction* pAdd = ToolBarButton(pNews, ID_NEWS_ADD_SOURCE);
+    ASSERT_TRUE(RunEventsUntil([&] { return pAdd && pAdd->isEnabled(); }, 5000));
+    ActivateWindowOf(GetWidget(pNews));
+    pAdd->trigger();
+    ASSERT_TRUE(RunEventsUntil([&] { return bFinished; }, 5000));
+    EXPECT_TRUE(WaitForPage());
+    RunEventsFor(100);
+    CFrameWnd* pBrowser = theApp.GetBrowserFrame();
+    ASSERT_NE(pBrowser, nullptr);
+    CHtmlDocument* pPage = GetCurrentBrowserDocument();
+    EXPECT_EQ(std::string(pPage ? pPage->GetPageTitle() : ""), "Newsgroup catalog");
+    EXPECT_EQ(QApplication::activeWindow(), GetWidget(pBrowser));
+    EXPECT_EQ(pDoc->GetSourceCount(), 0);
 }
 
 // A folder made with New Folder in a mail-folder source's Mailing List
