@@ -538,15 +538,6 @@ BOOL CMailFrame::CarriesOut(UINT nRequest)
     }
 }
 
-BOOL CMailFrame::MarkMessageRead(LONG nFolderId, LPCTSTR lpszMessageId, int nRead)
-{
-    CDMFolderEntry* pFolder = m_pStore ? m_pStore->FindFolder(nFolderId) : nullptr;
-    if (!pFolder || !pFolder->MarkMessageRead(lpszMessageId, nRead))
-        return FALSE;
-    ShowNewsMarks(pFolder);
-    return TRUE;
-}
-
 BOOL CMailFrame::MarkMessagesRead(LONG nFolderId, const std::vector<CMsgHeader*>& headers, int nRead)
 {
     CDMFolderEntry* pFolder = m_pStore ? m_pStore->FindFolder(nFolderId) : nullptr;

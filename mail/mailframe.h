@@ -67,13 +67,9 @@ public:
     virtual void CloseReader();
     // 0 when a message window refused to close.
     virtual int CloseMessageWindows();
-    // Another window (the news window's mail-folder rows) marked the
-    // message with the Message-Id in the folder read or unread: the mark is
-    // set, the folder pane and the list show it and the store is saved.
-    // FALSE when the folder has no such message.
-    BOOL MarkMessageRead(LONG nFolderId, LPCTSTR lpszMessageId, int nRead);
-    // The news window marked those messages of the folder (0 or 1); the
-    // list and the folder pane show it and the store is saved, once.
+    // The news window's mail-folder rows marked those messages of the
+    // folder (0 or 1), each the row's own message whatever its Message-Id:
+    // the list and the folder pane show it and the store is saved, once.
     // FALSE when the folder holds none of them.
     BOOL MarkMessagesRead(LONG nFolderId, const std::vector<CMsgHeader*>& headers, int nRead);
 

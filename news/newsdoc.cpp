@@ -187,21 +187,17 @@ BOOL CNewsDoc::DisplaysReadArticles()
 
 void CNewsDoc::MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHeader, int bRead)
 {
-    // The mail window shares the store: its list shows the mark and it
-    // saves the store; without it (or when it cannot find the message) the
-    // news window saves it.
-    auto* pMail = g_pApp ? dynamic_cast<CMailFrame*>(g_pApp->GetToolFrame(CVelnaroApp::toolMail)) : nullptr;
-    if (pMail && pSource && pHeader &&
-        pMail->MarkMessageRead(pSource->m_nFolderId, pHeader->GetField("Message-Id"), bRead))
-        return;
-    if (INewsWindowFrame* pFrame = GetNewsFrameWnd())
-        pFrame->SaveMailFolders();
+    if (pHeader)
+        MailReadStatesChanged(pSource, {pHeader}, bRead);
 }
 
 void CNewsDoc::MailReadStatesChanged(CFolderNewsSource* pSource, const std::vector<CMsgHeader*>& headers, int bRead)
 {
-    // As for one message, with the mail window told once and the store
-    // saved once for them all.
+    // The mail window shares the store: its list and folder pane show the
+    // marks of the messages themselves (a message's Message-Id may be
+    // missing, or shared by a copy in the same folder) and it saves the
+    // store, once for them all; without it (or when its folder holds none
+    // of them) the news window saves it.
     auto* pMail = g_pApp ? dynamic_cast<CMailFrame*>(g_pApp->GetToolFrame(CVelnaroApp::toolMail)) : nullptr;
     if (pMail && pSource && pMail->MarkMessagesRead(pSource->m_nFolderId, headers, bRead))
         return;

@@ -166,8 +166,8 @@ public:
     virtual void SetModified() {}
     // The news preference that shows read articles.
     virtual BOOL DisplaysReadArticles() { return TRUE; }
-    // A mail-folder message changed its read flag: the mail window marks it
-    // in its store, or the store is saved.
+    // A mail-folder message changed its read flag: the mail window shows
+    // the mark of that very message, or the store is saved.
     virtual void MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHeader, int bRead)
     {
         (void)pSource;

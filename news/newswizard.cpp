@@ -12,6 +12,7 @@
 #include "platform/base/stringtable.h"
 #include "platform/ui/afxres.h"
 #include "platform/ui/app.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
 #include "resources/bitmaps.h"
 #include "resources/controls.h"
@@ -46,8 +47,15 @@ int RunNewsSourceWizard(CWnd* pOwner, CNewsSource*& pSlot, CDMFolder* pStore, Ne
     sheet.SetWizardMode();
     const int nResult = int(sheet.DoModal());
     // The catalog was chosen: the browser shows it and nothing is added.
-    if (nResult == ID_WIZFINISH && !pSlot)
+    // The sheet's owner takes the activation back as the sheet goes: the
+    // browser is brought over it.
+    if (nResult == ID_WIZFINISH && !pSlot) {
+        if (CFrameWnd* pBrowser = g_pApp ? g_pApp->GetBrowserFrame() : nullptr) {
+            pBrowser->ActivateFrame(-1);
+            pBrowser->SetForegroundWindow();
+        }
         return IDCANCEL;
+    }
     return nResult;
 }
 

@@ -3,9 +3,12 @@
 // with a double click or Properties in the mail reading window, marked read
 // there and in the mail window's list, and the windows opened from the
 // news window closed with it. Also the monitor's properties from the news
-// window, which the newsroom shows at once.
+// window, which the newsroom shows at once, and the News Wizard's newsgroup
+// catalog, which the browser shows.
 #include "e2e/realprogram.h"
 #include "e2e/userstore.h"
+#include "support/catchers.h"
+#include "support/httpscript.h"
 #include "support/savecounter.h"
 
 #include "mail/composeview.h"
@@ -31,10 +34,14 @@
 #include "scene/monitors.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QTimer>
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,8 +57,10 @@ protected:
     }
 
     // The user's store as the mail and news windows load it, with the
-    // messages given in the Inbox, unread.
-    void SeedInbox(const std::vector<std::string>& subjects)
+    // messages given in the Inbox, unread. Each has its own Message-Id
+    // unless ids gives it one (an empty one: none, as a message written
+    // here has).
+    void SeedInbox(const std::vector<std::string>& subjects, const std::map<std::string, std::string>& ids = {})
     {
         m_pStore = OpenUserStore();
         for (const std::string& subject : subjects) {
@@ -60,7 +69,10 @@ protected:
             p->AddField("To", "joe@example.com");
             p->AddField("Subject", subject.c_str());
             p->AddField("Date", "Tue, 5 Mar 96 14:02:11 GMT");
-            p->AddField("Message-Id", ("<" + subject + "@example.com>").c_str());
+            const auto id = ids.find(subject);
+            const std::string strId = id != ids.end() ? id->second : "<" + subject + "@example.com>";
+            if (!strId.empty())
+                p->AddField("Message-Id", strId.c_str());
             p->m_nState = CMsgHeader::stateNormal;
             m_pStore->StoreBody(*p, ("About " + subject + ".\r\n").c_str());
             m_pStore->FindFolder(CDMFolder::idInbox)->AddMessage(p);
@@ -274,6 +286,87 @@ TEST_F(NewsMailFolders, AMarkSetInTheNewsWindowShowsInTheMailWindowAtOnce)
     GetWidget(pView->GetParentFrame())->close();
     ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hNews); }, 2000));
     EXPECT_TRUE(IsWindow(hReader));
+}
+
+// Each way the news window marks a message row (the double click that
+// opens it, Mark as Read, Mark as Unread) marks the row's own message: not
+// the first one with the same Message-Id (two copies of a message in the
+// folder), and also one without a Message-Id (as every message written
+// here). The open mail window's list and count show the mark at once, and
+// it is saved.
+TEST_F(NewsMailFolders, AMarkReachesTheRowsOwnMessage)
+{
+    SeedInbox({"copy one", "copy two", "written here"},
+              {{"copy one", "<copy@example.com>"}, {"copy two", "<copy@example.com>"}, {"written here", ""}});
+    CModalResponder responder;
+    ClickSceneItem(ID_DESK_MAIL);
+    auto* pMail = dynamic_cast<CMailFrame*>(theApp.GetToolFrame(CVelnaroApp::toolMail));
+    ASSERT_NE(pMail, nullptr);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    ASSERT_EQ(list.GetRowCount(), 3);
+    CNewsView* pView = OpenMonitorWithTheInbox();
+    ASSERT_NE(pView, nullptr);
+    auto* pSource = DYNAMIC_DOWNCAST(CFolderNewsSource, pView->GetDocument()->GetSource(0));
+    ASSERT_NE(pSource, nullptr);
+
+    // What each window shows and the disk holds: the unread messages.
+    const char* const subjects[] = {"copy one", "copy two", "written here"};
+    auto unreadInList = [&] {
+        std::string s;
+        for (const char* pszSubject : subjects)
+            for (int r = 0; r < list.GetRowCount(); ++r)
+                if (reinterpret_cast<CMsgHeader*>(list.GetRowData(r)) == Message(pszSubject) && list.IsRowBold(r))
+                    s += std::string(pszSubject) + "; ";
+        return s;
+    };
+    auto unreadInNews = [&] {
+        std::string s;
+        for (const char* pszSubject : subjects) {
+            TREEROWATTR attr;
+            pView->GetRowAttributes(MessageRow(pView, pszSubject), attr);
+            LOGFONT lf{};
+            if (attr.pFont && attr.pFont->GetLogFont(&lf) && lf.lfWeight == 700)
+                s += std::string(pszSubject) + "; ";
+        }
+        return s + std::to_string(pSource->m_nUnread);
+    };
+    auto unreadOnDisk = [&] {
+        std::string s;
+        for (const char* pszSubject : subjects)
+            if (!ReadOnDisk(pszSubject))
+                s += std::string(pszSubject) + "; ";
+        return s;
+    };
+
+    enum Way { Open, MarkRead, MarkUnread };
+    struct Step {
+        const char* pszRow;
+        Way way;
+        const char* pszUnread;
+        int nUnread;
+        const char* pszStatus;
+    };
+    const Step steps[] = {
+        {"written here", Open, "copy one; copy two; ", 2, "There are 2 unread mail messages."},
+        {"written here", MarkUnread, "copy one; copy two; written here; ", 3, "There are 3 unread mail messages."},
+        {"written here", MarkRead, "copy one; copy two; ", 2, "There are 2 unread mail messages."},
+        {"copy two", Open, "copy one; ", 1, "There is 1 unread mail message."},
+        {"copy two", MarkUnread, "copy one; copy two; ", 2, "There are 2 unread mail messages."},
+        {"copy two", MarkRead, "copy one; ", 1, "There is 1 unread mail message."},
+    };
+    for (const Step& step : steps) {
+        const std::string strStep = std::string(step.pszRow) + " " + std::to_string(int(step.way));
+        const int nRow = MessageRow(pView, step.pszRow);
+        ASSERT_GE(nRow, 0) << strStep;
+        ClickRow(pView->GetTree(), nRow, step.way == Open);
+        if (step.way != Open)
+            ChooseMenuItem(pView->GetParentFrame(), step.way == MarkRead ? ID_NEWS_MARK_READ : ID_NEWS_MARK_UNREAD);
+        m_pStore->WaitForSaves();
+        EXPECT_EQ(unreadInList(), step.pszUnread) << strStep;
+        EXPECT_EQ(std::string(pMail->GetStatusText()), step.pszStatus) << strStep;
+        EXPECT_EQ(unreadInNews(), step.pszUnread + std::to_string(step.nUnread)) << strStep;
+        EXPECT_EQ(unreadOnDisk(), step.pszUnread) << strStep;
+    }
 }
 
 // Mark as Read on many message rows at once saves the store once, whatever
@@ -587,6 +680,81 @@ TEST_F(NewsMailFolders, MonitorPropertiesShowTheNewPictureInTheNewsroomAtOnce)
     pScene->RefreshScene();
     RunEventsFor(50);
     EXPECT_EQ(shown, monitorPicture());
+}
+
+namespace {
+
+// The window system gives the activation back to a modal sheet's owner as
+// the sheet goes, as it does for the owner of a dialog that ends.
+class OwnerBackOnHide : public QObject {
+public:
+    OwnerBackOnHide(QWidget* pSheet, QWidget* pOwner) : m_pOwner(pOwner) { pSheet->installEventFilter(this); }
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Hide && pObject->isWidgetType() && static_cast<QWidget*>(pObject)->isWindow()) {
+            m_pOwner->activateWindow();
+            QApplication::setActiveWindow(m_pOwner);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_pOwner;
+};
+
+}  // namespace
+
+// "Newsgroup catalog" and Finish in the news window's News Wizard: the
+// browser shows the catalog page and is brought to the top over the news
+// window, which the window system makes the active one again as the wizard
+// goes; no source is added.
+TEST_F(NewsMailFolders, TheNewsgroupCatalogComesToTheTopInTheBrowser)
+{
+    CScriptedHttpServer server([](int, const std::string&) {
+        const std::string html = "<TITLE>Newsgroup catalog</TITLE>Groups";
+        return CScriptedHttpServer::Reply("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                          std::to_string(html.size()) + "\r\n\r\n" + html);
+    });
+    ASSERT_TRUE(theApp.SetStandardUrl(2, server.Url("/groups.html").c_str()));
+    CModalResponder responder;
+    ClickSceneItem(ID_SCENE_FIRST + 2);
+    ClickSceneItem(ID_NEWS_MONITOR_FIRST);
+    CFrameWnd* pNews = theApp.GetNewsFrame();
+    ASSERT_NE(pNews, nullptr);
+    RunEventsFor(50);
+    CNewsDoc* pDoc = dynamic_cast<CNewsDoc*>(theApp.GetToolDocument(CVelnaroApp::toolNews));
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_EQ(pDoc->GetSourceCount(), 0);
+
+    bool bFinished = false;
+    std::unique_ptr<OwnerBackOnHide> pWindowSystem;
+    responder.SetAnswerDelay(50);
+    responder.AnswerDialog([&](CWnd* p) -> int {
+        auto* pSheet = dynamic_cast<CPropertySheet*>(p);
+        EXPECT_NE(pSheet, nullptr);
+        if (!pSheet)
+            return int(IDCANCEL);
+        pWindowSystem = std::make_unique<OwnerBackOnHide>(GetWidget(pSheet), GetWidget(pNews));
+        ActivateWindowOf(GetWidget(pSheet));
+        pSheet->PressButton(PSBTN_NEXT);
+        RealProgram::ClickControl(pSheet->GetActivePage(), IDC_WIZ_CATALOG);
+        pSheet->PressButton(PSBTN_FINISH);
+        bFinished = pSheet->IsEnded() != FALSE;
+        return int(IDCANCEL);
+    });
+    QAction* pAdd = ToolBarButton(pNews, ID_NEWS_ADD_SOURCE);
+    ASSERT_TRUE(RunEventsUntil([&] { return pAdd && pAdd->isEnabled(); }, 5000));
+    ActivateWindowOf(GetWidget(pNews));
+    pAdd->trigger();
+    ASSERT_TRUE(RunEventsUntil([&] { return bFinished; }, 5000));
+    EXPECT_TRUE(WaitForPage());
+    RunEventsFor(100);
+    CFrameWnd* pBrowser = theApp.GetBrowserFrame();
+    ASSERT_NE(pBrowser, nullptr);
+    CHtmlDocument* pPage = GetCurrentBrowserDocument();
+    EXPECT_EQ(std::string(pPage ? pPage->GetPageTitle() : ""), "Newsgroup catalog");
+    EXPECT_EQ(QApplication::activeWindow(), GetWidget(pBrowser));
+    EXPECT_EQ(pDoc->GetSourceCount(), 0);
 }
 
 // A folder made with New Folder in a mail-folder source's Mailing List
