@@ -12,26 +12,54 @@
 #include <algorithm>
 #include <string>
 
+namespace {
+
+// What was going on, by NNTP operation, as the error texts say it.
+const char* DescribeNewsStep(int nOperation)
+{
+    switch (nOperation) {
+    case NntpConnect: return "connection";
+    case 2: return "article retrieval";
+    case NntpArticleBody: return "retieval of the message body";
+    case NntpGroupUpdate: return "the group update";
+    case NntpListGroups: return "newsgroup listing";
+    case NntpQuit: return "the quit process";
+    default: return "data transfer";
+    }
+}
+
+}  // namespace
+
 CString FormatNewsServerError(const char* pszServer, int nOperation, const char* pszReply)
 {
-    const char* pszDuring;
-    switch (nOperation) {
-    case NntpConnect: pszDuring = "connection"; break;
-    case 2: pszDuring = "article retrieval"; break;
-    case NntpArticleBody: pszDuring = "retieval of the message body"; break;
-    case NntpGroupUpdate: pszDuring = "the group update"; break;
-    case NntpListGroups: pszDuring = "newsgroup listing"; break;
-    case NntpQuit: pszDuring = "the quit process"; break;
-    default: pszDuring = "data transfer"; break;
-    }
     std::string reply = pszReply ? pszReply : "";
     reply = reply.substr(0, reply.find("\r\n"));
     CString strText;
     strText.Format("The following error was reported by the news server %s during %s.\n", pszServer ? pszServer : "",
-                   pszDuring);
+                   DescribeNewsStep(nOperation));
     strText += "\"";
     strText += reply.c_str();
     strText += "\"";
+    return strText;
+}
+
+CString FormatNewsFailure(const char* pszServer, int nOperation, const char* pszWhy)
+{
+    CString strText;
+    strText.Format("The following error occurred with the news server %s during %s.\n", pszServer ? pszServer : "",
+                   DescribeNewsStep(nOperation));
+    strText += pszWhy ? pszWhy : "";
+    return strText;
+}
+
+CString FormatBadGroupName(const char* pszGroup)
+{
+    if (!pszGroup || !*pszGroup)
+        return "The news source names no newsgroup.";
+    CString strText;
+    strText.Format("\"%s\" is not a newsgroup name. A newsgroup name has no blanks and only printable ASCII "
+                   "characters, and an address holding \"@\" names an article.",
+                   pszGroup);
     return strText;
 }
 
@@ -45,12 +73,8 @@ BOOL CheckNewsgroupName(const CString& strGroup)
 {
     if (strGroup.IsEmpty() || IsValidGroupName(strGroup))
         return TRUE;
-    CString strText;
-    strText.Format("\"%s\" is not a newsgroup name. A newsgroup name has no blanks and only printable ASCII "
-                   "characters, and an address holding \"@\" names an article.",
-                   static_cast<const char*>(strGroup));
     MessageBeep(MB_ICONEXCLAMATION);
-    AfxMessageBox(strText, MB_ICONEXCLAMATION);
+    AfxMessageBox(FormatBadGroupName(strGroup), MB_ICONEXCLAMATION);
     return FALSE;
 }
 
@@ -180,6 +204,15 @@ void CGroupBrowseSink::StateEnd(int nOperation, int nError)
         ReportConnectFailure();
     } else if (nOperation == NntpListGroups || nOperation == NntpNewGroups) {
         EndListing();
+        // The list was cut short (the connection went, or the reply could
+        // not be read): what came of it is no whole list, and none of it is
+        // kept.
+        if (nError != 0) {
+            CString strWhy = DescribeNntpResult(nError);
+            strWhy += "\nNone of the newsgroups it sent were stored.";
+            MessageBeep(MB_ICONEXCLAMATION);
+            AfxMessageBox(FormatNewsFailure(m_strServer, nOperation, strWhy), MB_ICONEXCLAMATION);
+        }
     }
 }
 

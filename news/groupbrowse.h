@@ -17,6 +17,12 @@ class TAsyncNntpSocket;
 void ReportNewsServerError(const char* pszServer, int nOperation, const char* pszReply);
 // The text of that box.
 CString FormatNewsServerError(const char* pszServer, int nOperation, const char* pszReply);
+// The text that tells of an operation that ended without the server's
+// refusal (the connection went, or the reply could not be read): the
+// server, what was going on, and why.
+CString FormatNewsFailure(const char* pszServer, int nOperation, const char* pszWhy);
+// Why a newsgroup name is none.
+CString FormatBadGroupName(const char* pszGroup);
 
 // A newsgroup name typed or chosen goes on command lines and into articles:
 // a name that is not one is refused with a box. An empty name passes.

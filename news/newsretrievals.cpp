@@ -45,9 +45,11 @@ TAsyncNntpSocket* CNewsRetrievals::StartNntpJob(std::vector<CObject*> items)
     return pSocket;
 }
 
-TAsyncNntpSocket* CNewsRetrievals::StartPostJob(HWND hComposeFrame)
+TAsyncNntpSocket* CNewsRetrievals::StartPostJob(HWND hComposeFrame, const char* pszServer)
 {
-    auto* pSocket = new TAsyncNntpSocket(nullptr, new TNntpPostJob(this, hComposeFrame), 1);
+    auto* pJob = new TNntpPostJob(this, hComposeFrame);
+    pJob->SetServer(pszServer);
+    auto* pSocket = new TAsyncNntpSocket(nullptr, pJob, 1);
     pSocket->InstallBlockingHook();
     AddConnection(pSocket);
     return pSocket;

@@ -40,8 +40,8 @@ public:
 
     // A job for the items on a new self-deleting connection in the list.
     TAsyncNntpSocket* StartNntpJob(std::vector<CObject*> items);
-    // The connection of an article posted from the news compose window.
-    TAsyncNntpSocket* StartPostJob(HWND hComposeFrame);
+    // The connection of an article posted from the news compose window to the server.
+    TAsyncNntpSocket* StartPostJob(HWND hComposeFrame, const char* pszServer);
     void AddConnection(TAsyncNntpSocket* pSocket);
     // Starts a group update of the source; its end retrieves the new headers.
     void UpdateSource(CNNTPNewsSource* pSource);

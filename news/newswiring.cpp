@@ -72,7 +72,7 @@ public:
         CNNTPMsgHeader news(*article);
         PrepareNewsFollowUp(news);
         // A posting that cannot start ends its job, which tells the window.
-        TAsyncNntpSocket* pSocket = pDoc->Retrievals().StartPostJob(hComposeFrame);
+        TAsyncNntpSocket* pSocket = pDoc->Retrievals().StartPostJob(hComposeFrame, strServer);
         if (pSocket->PostArticle(strServer, &news) != 0)
             pDoc->Retrievals().RemoveConnection(pSocket, 1);
     }

@@ -1,7 +1,6 @@
 #include "news/nntpretrieval.h"
 
 #include "news/groupbrowse.h"
-
 #include "news/newssource.h"
 #include "news/nntpheader.h"
 #include "platform/base/collections.h"
@@ -134,6 +133,8 @@ CMsgHeader* TNntpRetrieval::GetCurrentHeader() { return DYNAMIC_DOWNCAST(CMsgHea
 
 CString TNntpRetrieval::GetItemServer() const
 {
+    if (m_items.empty())
+        return m_strServer;
     CObject* pItem = GetItem(-1);
     if (auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, pItem))
         return pSource->GetLocation();
@@ -149,25 +150,34 @@ CString TNntpRetrieval::GetItemServer() const
 
 void TNntpRetrieval::OnStatus(int nOperation)
 {
+    // Each step begins under the wait cursor, which shows over the window
+    // until the mouse next moves, when the window under it puts its own
+    // shape back.
+    SetCursor(LoadStandardCursor(IDC_WAIT));
     if (nOperation != NntpConnect || !m_pOwner)
         return;
-    // The wait cursor shows over the window until the mouse next moves, when
-    // the window under it puts its own shape back.
-    SetCursor(LoadStandardCursor(IDC_WAIT));
     CString strText;
     strText.Format(IDS_NEWS_CONNECTING, static_cast<const char*>(GetItemServer()));
     m_pOwner->SetStatusText(strText);
 }
 
-void TNntpRetrieval::ReportFailure(int nError)
+void TNntpRetrieval::ReportFailure(int nOperation, int nError)
 {
     m_pOwner->SetBusy(0);
     m_pOwner->RedrawTree();
     m_pOwner->SetProgressRange(0);
-    CString strText;
-    strText.Format("News server %s: %s", static_cast<const char*>(GetItemServer()),
-                   static_cast<const char*>(DescribeNntpResult(nError)));
-    m_pOwner->SetStatusText(strText);
+    CString strWhy;
+    if (nError == NNTP_ERR_GROUPNAME) {
+        auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, GetItem(-1));
+        strWhy = FormatBadGroupName(pSource ? static_cast<const char*>(pSource->m_strGroup) : nullptr);
+    } else {
+        strWhy = DescribeNntpResult(nError);
+    }
+    const CString strText = FormatNewsFailure(GetItemServer(), nOperation, strWhy);
+    // The status line holds one line.
+    CString strStatus = strText;
+    strStatus.Replace("\n", " ");
+    m_pOwner->SetStatusText(strStatus);
     MessageBeep(MB_ICONEXCLAMATION);
     AfxMessageBox(strText, MB_ICONEXCLAMATION);
 }
@@ -176,13 +186,11 @@ void TNntpRetrieval::StateEnd(int nOperation, int nError)
 {
     if (!m_pOwner)
         return;
-    // The reply could not be read, or the connection ended early: the
-    // operation is over without its result. A refused posting (441) and a
-    // group name the client refuses are told where they happen.
-    if (nOperation != NntpConnect && nOperation != NntpQuit &&
-        (nError >= WSABASEERR || (nError <= NNTP_ERR_REPLYTOOLONG && nError >= NNTP_ERR_OVERVIEWTOOLARGE))) {
-        if (nOperation != NntpPost || nError != 441)
-            ReportFailure(nError);
+    // The reply could not be read, the connection ended early, or the
+    // group's name could not be sent: the operation is over without its
+    // result. A refused posting (441) is told by its own box.
+    if (nOperation != NntpConnect && nOperation != NntpQuit && IsNntpFailure(nError)) {
+        ReportFailure(nOperation, nError);
         return;
     }
     if (nError != 0 && nOperation != NntpConnect)
@@ -230,9 +238,16 @@ void TNntpRetrieval::StateEnd(int nOperation, int nError)
 
 void TNntpRetrieval::OnServerReply(int nOperation, const char* pszReply)
 {
-    CObject* pItem = GetItem(-1);
-    if (!pItem || !m_pOwner || m_pOwner->GetOutline().FindItem(pItem) < 0)
+    if (!m_pOwner)
         return;
+    if (m_items.empty()) {
+        // A posting: the refusal of posting in the group (440) has had its
+        // own box; any other is told with the server's words.
+        if (nOperation == NntpPost && TAsyncNntpSocket::GetReplyCode(pszReply) == 440)
+            return;
+    } else if (CObject* pItem = GetItem(-1); !pItem || m_pOwner->GetOutline().FindItem(pItem) < 0) {
+        return;
+    }
     const CString strServer = GetItemServer();
     m_pOwner->SetBusy(0);
     m_pOwner->RedrawTree();

@@ -49,6 +49,8 @@ public:
     // the article headers for a body retrieval, none for a posting. The
     // objects are not owned.
     TNntpRetrieval(INewsJobOwner* pOwner, std::vector<CObject*> items);
+    // The server a job without items (a posting) works with: its texts name it.
+    void SetServer(const char* pszServer) { m_strServer = pszServer ? pszServer : ""; }
 
     // The item at the index; -1 for the current one.
     CObject* GetItem(int nIndex) const;
@@ -79,14 +81,15 @@ private:
 
     // The location of the source row above the item: the server's name.
     CString GetItemServer() const;
-    // The connection ended early: the window stops waiting and the user is told.
-    void ReportFailure(int nError);
+    // The operation ended early: the window stops waiting and the user is told.
+    void ReportFailure(int nOperation, int nError);
     // The article count and progress steps not shown yet go to the frame.
     void ShowOverviewProgress();
 
     INewsJobOwner* m_pOwner;
     std::vector<CObject*> m_items;
     int m_nCurrent = 0;
+    CString m_strServer;
     // The overview's progress between two status texts.
     DWORD m_dwLastStatus = 0;
     BOOL m_bStatusShown = FALSE;

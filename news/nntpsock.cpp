@@ -372,6 +372,7 @@ CString DescribeNntpResult(int nError)
                        "the group was not updated.",
                        long(kMaxArticleNumber));
         break;
+    case NNTP_ERR_GROUPNAME: strText = "The newsgroup's name cannot be sent to a news server."; break;
     case NNTP_ERR_NOT_CONNECTED: strText = "The news server was not connected."; break;
     case 0: break;
     default:
@@ -380,6 +381,11 @@ CString DescribeNntpResult(int nError)
         break;
     }
     return strText;
+}
+
+BOOL IsNntpFailure(int nError)
+{
+    return nError >= WSABASEERR || (nError <= NNTP_ERR_REPLYTOOLONG && nError >= NNTP_ERR_GROUPNAME);
 }
 
 BOOL ParseNntpNumber(const char*& pszText, LONG nMax, LONG& nValue)
@@ -453,14 +459,16 @@ int TAsyncNntpSocket::SendGroup()
             m_pSink->StateEnd(NntpGroupUpdate, NNTP_ERR_NOT_CONNECTED);
         return NNTP_ERR_NOT_CONNECTED;
     }
-    const char* pszName = m_pGroup ? m_pGroup->GetGroup() : nullptr;
-    if (!pszName)
+    if (!m_pGroup)
         return -1;
-    // A name with a blank or a line break would put another command on the line.
+    // A name with a blank or a line break would put another command on the
+    // line; an empty one asks for no group. Neither is sent, and the owner
+    // is told why the operation ends.
+    const char* pszName = m_pGroup->GetGroup();
     if (!IsValidGroupName(pszName)) {
         if (m_pSink)
-            m_pSink->StateEnd(m_nOperation, -1);
-        return -1;
+            m_pSink->StateEnd(m_nOperation, NNTP_ERR_GROUPNAME);
+        return NNTP_ERR_GROUPNAME;
     }
     CString strLine("GROUP ");
     strLine += pszName;

@@ -36,6 +36,13 @@ constexpr int NNTP_ERR_NUMBERRANGE = -31012;
 // The article headers of one update passed what the client keeps of them;
 // those that came before stay.
 constexpr int NNTP_ERR_OVERVIEWTOOLARGE = -31013;
+// The group's name is none a GROUP line can carry (empty, a blank, a line
+// break, a character outside printable ASCII): it is not sent.
+constexpr int NNTP_ERR_GROUPNAME = -31014;
+// Whether a result code that ends an operation is a failure of the client
+// or the connection (a socket error or one of the codes above), rather than
+// the server's refusal, which comes with its reply.
+BOOL IsNntpFailure(int nError);
 // Article numbers a group keeps (its counters are 32-bit in the files).
 constexpr LONG kMaxArticleNumber = 0x7FFFFFFE;
 

@@ -260,3 +260,124 @@ TEST_F(NewsBrowseTest, AOneLineListRefusalIsReportedAndEndsTheBrowse)
     dlg.DoModal();
     EXPECT_NE(server.Received().find("LIST\r\n"), std::string::npos);
 }
+
+namespace {
+enum class BrowseWindow { PostArticle, Wizard, Properties };
+const char* WindowName(BrowseWindow w)
+{
+    switch (w) {
+    case BrowseWindow::PostArticle: return "Post Article";
+    case BrowseWindow::Wizard: return "News Wizard";
+    default: return "Newsgroup Properties";
+    }
+}
+}  // namespace
+
+// A server that goes in the middle of its group list: each window that
+// browses says so, naming the server and the step, keeps none of the list
+// (the saved list stays as it was) and gives the user the controls back.
+TEST_F(NewsBrowseTest, AListCutShortIsToldAndNothingOfItIsStored)
+{
+    const struct Case {
+        const char* pszName;
+        const char* pszCommand;  // the command after which the server goes
+        const char* pszReply;    // what it sends before going
+        const char* pszDuring;
+    } cases[] = {
+        {"LIST cut after two groups", "LIST", "215 list follows\r\nalt.one 2 1 y\r\nalt.two 9 1 y\r\n",
+         "newsgroup listing"},
+        {"LIST with its status line alone", "LIST", "215 list follows\r\n", "newsgroup listing"},
+        {"LIST with no reply at all", "LIST", "", "newsgroup listing"},
+        {"NEWGROUPS cut after one group", "NEWGROUPS", "231 new groups follow\r\nalt.new 1 1 y\r\n", "data transfer"},
+    };
+    for (const Case& c : cases) {
+        for (BrowseWindow w : {BrowseWindow::PostArticle, BrowseWindow::Wizard, BrowseWindow::Properties}) {
+            SCOPED_TRACE(std::string(c.pszName) + " in " + WindowName(w));
+            // NEWGROUPS goes to a server whose list was saved before.
+            CNewsServersDatabase* pDatabase = GetNewsServersDatabase();
+            pDatabase->RemoveAll();
+            const bool bNewGroups = std::string(c.pszCommand) == "NEWGROUPS";
+            if (bNewGroups) {
+                const int nIndex = pDatabase->AddServer(std::make_unique<CNewsServerInfo>("127.0.0.1", 1).get());
+                pDatabase->GetServer(nIndex)->AddGroup(nullptr, "127.0.0.1", "alt.saved 5 1 y");
+            }
+            ASSERT_TRUE(pDatabase->Save());
+            CScriptedNntpServer server;
+            if (*c.pszReply)
+                server.Answer(c.pszCommand, c.pszReply);
+            server.m_closeAfter = c.pszCommand;
+            SetTestPortMap(119, server.Port());
+
+            CModalResponder answers;
+            bool bBack = false;
+            auto browse = [&](CDialog* pWindow, CGroupBrowseSink& sink, UINT nBrowse) {
+                ClickButton(pWindow, nBrowse);
+                EXPECT_TRUE(RunEventsUntil([&] { return !sink.IsListing(); }, 10000));
+                bBack = pWindow->GetDlgItem(int(nBrowse))->IsWindowVisible();
+            };
+            switch (w) {
+            case BrowseWindow::PostArticle: {
+                CPostArticleDlg dlg;
+                answers.AnswerDialog([&](CWnd*) {
+                    if (!bNewGroups)
+                        answers.Answer(IDYES);  // browse the server for its list
+                    browse(&dlg, dlg.GetSink(), IDC_POST_BROWSE);
+                    return IDCANCEL;
+                });
+                dlg.DoModal();
+                break;
+            }
+            case BrowseWindow::Wizard: {
+                CNewsSource* pSlot = nullptr;
+                answers.AnswerDialog([&](CWnd* p) {
+                    auto* pSheet = dynamic_cast<CPropertySheet*>(p);
+                    for (int i = 0; i < 3; ++i)
+                        pSheet->PressButton(PSBTN_NEXT);
+                    auto* pPage = static_cast<CNewsSourceWizNewsGroupEnter*>(pSheet->GetActivePage());
+                    browse(pPage, pPage->GetSink(), IDC_WIZ_BROWSE);
+                    pSheet->PressButton(PSBTN_CANCEL);
+                    return IDCANCEL;
+                });
+                RunNewsSourceWizard(nullptr, pSlot);
+                delete pSlot;
+                break;
+            }
+            case BrowseWindow::Properties: {
+                CNNTPNewsSource source;
+                source.SetLocation("127.0.0.1");
+                CNewsgroupPropertiesDlg dlg(source);
+                answers.AnswerDialog([&](CWnd*) {
+                    browse(&dlg, dlg.GetSink(), IDC_NGPROPS_BROWSE);
+                    return IDCANCEL;
+                });
+                dlg.DoModal();
+                break;
+            }
+            }
+            EXPECT_NE(server.Received().find(std::string(c.pszCommand)), std::string::npos) << server.Received();
+            std::vector<std::string> boxes;
+            for (const ModalQuestion& q : answers.Asked())
+                if (q.kind == ModalQuestion::MessageBox && q.text.rfind("No newsgroups have been downloaded", 0) != 0)
+                    boxes.push_back(q.text);
+            ASSERT_EQ(boxes.size(), 1u);
+            const std::string strStart =
+                std::string("The following error occurred with the news server 127.0.0.1 during ") + c.pszDuring +
+                ".\n";
+            EXPECT_EQ(boxes[0].rfind(strStart, 0), 0u) << boxes[0];
+            EXPECT_NE(boxes[0].find("ended before the reply was complete"), std::string::npos) << boxes[0];
+            EXPECT_NE(boxes[0].find("\nNone of the newsgroups it sent were stored."), std::string::npos) << boxes[0];
+            EXPECT_TRUE(bBack) << "the controls are back";
+            // Nothing of the cut list: no record made, or the saved one as it was.
+            pDatabase = GetNewsServersDatabase();
+            const CNewsServerInfo* pRecord = pDatabase->FindServerInfo("127.0.0.1");
+            if (bNewGroups) {
+                ASSERT_NE(pRecord, nullptr);
+                EXPECT_EQ(pRecord->GetGroupCount(), 1);
+                EXPECT_GE(pRecord->FindGroup("alt.saved"), 0);
+            } else {
+                EXPECT_EQ(pRecord, nullptr);
+            }
+            ClearTestPortMaps();
+        }
+    }
+}

@@ -28,6 +28,7 @@
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "innserver.h"
+#include "nntptest.h"
 #include "support/openfilteruser.h"
 #include "support/pump.h"
 #include "support/freshhome.h"
@@ -263,4 +264,87 @@ TEST_F(NewsFollowUp, ANewArticleComposedForTheGroupStartsAThreadOfItsOwn)
     // A thread of its own: straight under the source's row.
     EXPECT_EQ(m_pDoc->GetOutline().Rows().GetParent(m_pDoc->GetOutline().FindItem(pNew)),
               m_pDoc->GetOutline().FindItem(pSource));
+}
+
+// A new article the server will not take, at each point a server can refuse
+// it: the user reads the server's own words with the server and the step
+// named, then the compose window says it kept the article. A refusal to
+// post in the group has its own box only; a server that goes says that.
+TEST_F(NewsFollowUp, ARefusedPostingShowsTheServersReplyAndKeepsTheArticle)
+{
+    const std::string strKept = "Your article was not posted.";
+    const struct Case {
+        const char* pszName;
+        const char* pszGreeting;
+        const char* pszPostReply;     // the reply to POST; null: none, the server goes
+        const char* pszArticleReply;  // the reply to the article after 340
+        std::string box;              // the box before the compose window's own
+        const char* pszStatus;        // how the status line begins at the end
+    } cases[] = {
+        {"refused at the greeting", "502 no permission for you\r\n", nullptr, nullptr,
+         "The following error was reported by the news server 127.0.0.1 during connection.\n"
+         "\"502 no permission for you\"",
+         "Connecting to 127.0.0.1 news server..."},
+        {"480 to POST", "200 ready\r\n", "480 authentication required\r\n", nullptr,
+         "The following error was reported by the news server 127.0.0.1 during data transfer.\n"
+         "\"480 authentication required\"",
+         ""},
+        {"500 to POST", "200 ready\r\n", "500 command not recognized\r\n", nullptr,
+         "The following error was reported by the news server 127.0.0.1 during data transfer.\n"
+         "\"500 command not recognized\"",
+         ""},
+        {"480 after the article", "200 ready\r\n", "340 send it\r\n", "480 authentication required\r\n",
+         "The following error was reported by the news server 127.0.0.1 during data transfer.\n"
+         "\"480 authentication required\"",
+         ""},
+        {"440 to POST", "200 ready\r\n", "440 posting not permitted\r\n", nullptr,
+         "Server will not allow posting in this news group.", ""},
+        {"the server goes after POST", "200 ready\r\n", nullptr, nullptr,
+         "The following error occurred with the news server 127.0.0.1 during data transfer.\n"
+         "The connection to the news server ended before the reply was complete.",
+         "The following error occurred with the news server 127.0.0.1 during data transfer. The connection"},
+    };
+    CNNTPNewsSource* pSource = AddGroup("127.0.0.1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CScriptedNntpServer server(c.pszGreeting);
+        if (c.pszPostReply)
+            server.Answer("POST", c.pszPostReply);
+        else
+            server.m_closeAfter = "POST";
+        if (c.pszArticleReply)
+            server.m_postAnswer = c.pszArticleReply;
+        server.Answer("QUIT", "205 bye\r\n");
+        SetTestPortMap(119, server.Port());
+
+        m_pDoc->GetOutline().Rows().Select(-1, FALSE);
+        m_pDoc->GetOutline().Rows().Select(m_pDoc->GetOutline().FindItem(pSource), TRUE);
+        CModalResponder questions;
+        questions.AnswerDialog([](CWnd*) { return IDOK; });
+        m_pView->SendMessage(WM_COMMAND, ID_NEWS_COMPOSE, 0);
+        CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindNews);
+        ASSERT_NE(pCompose, nullptr);
+        auto* pComposeView = dynamic_cast<CMailComposeView*>(pCompose->GetMessageView());
+        ASSERT_NE(pComposeView, nullptr);
+        pComposeView->SetDlgItemText(IDC_MSG_SUBJECT, "Refused");
+        pComposeView->SetDlgItemText(IDC_MSG_BODY, "Will it go?\r\n");
+        pComposeView->SendMessage(WM_COMMAND, ID_MSG_SEND, 0);
+        ASSERT_TRUE(Idle());
+        ASSERT_TRUE(RunEventsUntil([&] { return questions.Asked().size() >= 3; }, 5000));
+        RunEventsFor(50);
+        // The Post Article dialog, the refusal, the article kept.
+        ASSERT_EQ(questions.Asked().size(), 3u);
+        EXPECT_EQ(questions.Asked()[1].text.rfind(c.box, 0), 0u) << questions.Asked()[1].text;
+        EXPECT_EQ(questions.Asked()[2].text.rfind(strKept, 0), 0u) << questions.Asked()[2].text;
+        const std::string strStatus(m_pFrame->GetStatusText());
+        EXPECT_EQ(strStatus.rfind(c.pszStatus, 0), 0u) << strStatus;
+        if (!*c.pszStatus)
+            EXPECT_EQ(strStatus, "");
+        EXPECT_NE(FindMessageFrame(TRUE, messageKindNews), nullptr) << "the article stays in its window";
+        pCompose = FindMessageFrame(TRUE, messageKindNews);
+        if (pCompose)
+            pCompose->DestroyWindow();
+        RunEventsFor(20);
+        ClearTestPortMaps();
+    }
 }

@@ -805,11 +805,53 @@ TEST_F(CNewsWindowTest, AnOverviewLargerThanOneUpdateKeepsStopsAndSaysWhy)
     EXPECT_EQ(pSource->GetArticleCount(), nFit);
     EXPECT_EQ(pSource->m_nLastRetrieved, 1000 + nFit);
     EXPECT_EQ(m_pDoc->Retrievals().GetBusyCount(), 0);
-    const std::string strWhy = "News server 127.0.0.1: " + DescribeNntpResult(NNTP_ERR_OVERVIEWTOOLARGE).str();
+    const std::string strWhy = DescribeNntpResult(NNTP_ERR_OVERVIEWTOOLARGE).str();
     EXPECT_NE(strWhy.find("64 MB"), std::string::npos) << strWhy;
+    const std::string strDuring = "The following error occurred with the news server 127.0.0.1 during data transfer.";
     ASSERT_EQ(responder.Asked().size(), 1u);
-    EXPECT_EQ(responder.Asked()[0].text, strWhy);
-    EXPECT_EQ(std::string(m_pFrame->GetStatusText()), strWhy);
+    EXPECT_EQ(responder.Asked()[0].text, strDuring + "\n" + strWhy);
+    EXPECT_EQ(std::string(m_pFrame->GetStatusText()), strDuring + " " + strWhy);
+}
+
+// A group name no GROUP line can carry, read from a monitor file: updating
+// it ends with a message naming the server, the step and the name, and the
+// name never goes to the server.
+TEST_F(CNewsWindowTest, AGroupNameNoServerCanBeAskedForEndsTheUpdateWithAMessage)
+{
+    CScriptedNntpServer server;
+    server.Answer("GROUP", "211 1 1 1 alt.bad\r\n");
+    server.Answer("QUIT", "205 bye\r\n");
+    SetTestPortMap(119, server.Port());
+    AddGroup("alt.bad name", "127.0.0.1");
+    const std::string strPath = m_home.path() + "/badname.mon";
+    ASSERT_TRUE(m_pDoc->OnSaveDocument(strPath.c_str()));
+    // Opened as the window opens a monitor file: read, then shown.
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(strPath.c_str()));
+    m_pView->OnInitialUpdate();
+    ASSERT_EQ(m_pDoc->GetSourceCount(), 1);
+    auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, m_pDoc->GetSource(0));
+    ASSERT_NE(pSource, nullptr);
+    ASSERT_EQ(std::string(pSource->m_strGroup.c_str()), "alt.bad name");
+    CNewsOutline& outline = m_pDoc->GetOutline();
+    const int nRow = outline.FindItem(pSource);
+    ASSERT_GE(nRow, 0);
+    outline.Rows().Select(-1, FALSE);
+    outline.Rows().Select(nRow, TRUE);
+    ASSERT_TRUE(IsEnabled(m_pView, ID_NEWS_UPDATE_NOW));
+
+    CModalResponder responder;
+    m_pView->SendMessage(WM_COMMAND, ID_NEWS_UPDATE_NOW, 0);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
+    const std::string strDuring =
+        "The following error occurred with the news server 127.0.0.1 during the group update.";
+    const std::string strWhy = "\"alt.bad name\" is not a newsgroup name. A newsgroup name has no blanks and only "
+                               "printable ASCII characters, and an address holding \"@\" names an article.";
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked()[0].text, strDuring + "\n" + strWhy);
+    EXPECT_EQ(std::string(m_pFrame->GetStatusText()), strDuring + " " + strWhy);
+    EXPECT_TRUE(RunEventsUntil([&] { return server.Received().find("QUIT\r\n") != std::string::npos; }, 5000));
+    EXPECT_EQ(server.Received().find("GROUP"), std::string::npos) << server.Received();
+    EXPECT_EQ(pSource->GetArticleCount(), 0);
 }
 
 TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)

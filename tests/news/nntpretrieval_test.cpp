@@ -150,10 +150,13 @@ TEST_F(NntpRetrievalTest, StatusTextAtMostAFewTimesASecond)
 TEST_F(NntpRetrievalTest, StatusTextsOfTheSteps)
 {
     auto* pJob = new TNntpRetrieval(&m_view, {&m_source});
-    SetCursor(LoadStandardCursor(IDC_ARROW));
-    pJob->OnStatus(NntpConnect);
-    // Connecting shows the wait cursor.
-    EXPECT_EQ(GetCursor(), LoadStandardCursor(IDC_WAIT));
+    // Every step begins under the wait cursor; only connecting has a text.
+    for (int nStep :
+         {NntpArticleBody, NntpGroupUpdate, NntpListGroups, NntpNewGroups, NntpPost, NntpOverview, NntpConnect}) {
+        SetCursor(LoadStandardCursor(IDC_ARROW));
+        pJob->OnStatus(nStep);
+        EXPECT_EQ(GetCursor(), LoadStandardCursor(IDC_WAIT)) << nStep;
+    }
     pJob->StateEnd(NntpConnect, 0);
     pJob->StateEnd(NntpConnect, 10061);
     m_view.busy = 1;
