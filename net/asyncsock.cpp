@@ -220,6 +220,13 @@ int TAsyncSocket::StartConnect(const char* pszHost, int nPort)
     return m_hLookup ? 0 : WSAGetLastError();
 }
 
+void TAsyncSocket::PostStartFailure(int nError)
+{
+    // Told as a dotted address's answer is told.
+    m_bDirectAnswer = TRUE;
+    PostMessage(WM_SOCKET_HOSTRESOLVED, 0, WSAMAKEASYNCREPLY(0, WORD(nError)));
+}
+
 int TAsyncSocket::TakeHostLookup(WPARAM wParam, LPARAM lParam)
 {
     if (m_bDirectAnswer && wParam == 0) {

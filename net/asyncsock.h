@@ -29,6 +29,11 @@ public:
     // WM_SOCKET_HOSTRESOLVED follows in every case. 0, or the socket
     // library's error when nothing was started.
     int StartConnect(const char* pszHost, int nPort);
+    // For a client whose start must never fail at once: the error of a
+    // StartConnect that started nothing comes as a look-up's answer does,
+    // through WM_SOCKET_HOSTRESOLVED after the caller returned, where
+    // TakeHostLookup gives it.
+    void PostStartFailure(int nError);
     // Second, in the client's WM_SOCKET_HOSTRESOLVED handler: 0 when the
     // peer address is set, kLookupStale for the answer of a look-up given up
     // since (ignore it), else the look-up's error (WSANO_DATA for a host

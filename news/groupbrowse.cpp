@@ -63,6 +63,15 @@ CString FormatBadGroupName(const char* pszGroup)
     return strText;
 }
 
+CString FormatNoNewsServer(const char* pszGroup)
+{
+    CString strText;
+    strText.Format("The news source \"%s\" names no news server.\nChoose the news server that carries the "
+                   "newsgroup in the newsgroup's Properties.",
+                   pszGroup ? pszGroup : "");
+    return strText;
+}
+
 void ReportNewsServerError(const char* pszServer, int nOperation, const char* pszReply)
 {
     MessageBeep(MB_OK);

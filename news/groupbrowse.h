@@ -23,6 +23,9 @@ CString FormatNewsServerError(const char* pszServer, int nOperation, const char*
 CString FormatNewsFailure(const char* pszServer, int nOperation, const char* pszWhy);
 // Why a newsgroup name is none.
 CString FormatBadGroupName(const char* pszGroup);
+// Why nothing of a newsgroup source can be asked for: it names no news
+// server.
+CString FormatNoNewsServer(const char* pszGroup);
 
 // A newsgroup name typed or chosen goes on command lines and into articles:
 // a name that is not one is refused with a box. An empty name passes.

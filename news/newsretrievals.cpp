@@ -1,6 +1,7 @@
 #include "news/newsretrievals.h"
 
 #include "news/articlepost.h"
+#include "news/groupbrowse.h"
 #include "news/newssource.h"
 #include "news/nntpheader.h"
 
@@ -128,12 +129,14 @@ void CNewsRetrievals::RetrieveNewHeaders(CNNTPNewsSource* pSource)
 {
     if (!pSource)
         return;
-    TAsyncNntpSocket* pSocket = StartNntpJob({pSource});
+    // The server may have been taken out of the source while its group
+    // was updated.
     const CString strServer = pSource->GetLocation();
     if (strServer.IsEmpty()) {
-        RemoveConnection(pSocket, 1);
+        ReportNoServer(pSource);
         return;
     }
+    TAsyncNntpSocket* pSocket = StartNntpJob({pSource});
     m_pOwner->SetRedraw(FALSE);
     SetBusy(1);
     const LONG nFirst = pSource->m_nLastRetrieved ? pSource->m_nLastRetrieved + 1 : 0;
@@ -305,13 +308,20 @@ int CNewsRetrievals::ShowArticles(std::vector<int> rows)
     auto* pFirst = DYNAMIC_DOWNCAST(CNNTPMsgHeader, m_outline.GetRowObject(rows[0]));
     if (!pSource || !pFirst || IsArticleRefused(rows))
         return 0;
+    // Without a server nothing can come: the reading window is not opened
+    // to wait for it.
+    const CString strServer = pSource->GetLocation();
+    if (strServer.IsEmpty()) {
+        ReportNoServer(pSource);
+        return 0;
+    }
     if (g_pApp)
         if (CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead))
             pReader->SendMessage(WM_CLOSE);
     // The combined header replaces the one shown before.
     m_pShownArticle = std::make_unique<CNNTPMsgHeader>(*pFirst);
     if (!m_pShownArticle->GetField("Path"))
-        m_pShownArticle->SetField("Path", pSource->GetLocation());
+        m_pShownArticle->SetField("Path", strServer);
     if (!m_pShownArticle->GetField("Newsgroups"))
         m_pShownArticle->SetField("Newsgroups", pSource->m_strGroup);
     std::vector<CObject*> items;
@@ -322,12 +332,25 @@ int CNewsRetrievals::ShowArticles(std::vector<int> rows)
     if (!pSocket)
         return 0;
     m_pShownArticle->SetBody(kRetrievingBodyText);
-    ShowArticle(m_pShownArticle.get());
-    if (pSocket->RetrieveBody(pSource->GetLocation(), pFirst->m_nArticleNumber, pSource) != 0) {
+    if (pSocket->RetrieveBody(strServer, pFirst->m_nArticleNumber, pSource) != 0) {
         RemoveConnection(pSocket, 1);
         return 0;
     }
+    // The reading window waits only for a retrieval under way.
+    ShowArticle(m_pShownArticle.get());
     return 1;
+}
+
+void CNewsRetrievals::ReportNoServer(const CNNTPNewsSource* pSource)
+{
+    const CString strText =
+        FormatNoNewsServer(pSource->m_strGroup.IsEmpty() ? pSource->GetName() : pSource->m_strGroup.c_str());
+    // The status line holds one line.
+    CString strStatus = strText;
+    strStatus.Replace("\n", " ");
+    SetStatusText(strStatus);
+    MessageBeep(MB_ICONEXCLAMATION);
+    AfxMessageBox(strText, MB_ICONEXCLAMATION);
 }
 
 CMsgHeader* CNewsRetrievals::GetCurrentArticle() { return m_pShownArticle.get(); }

@@ -110,6 +110,11 @@ public:
     void DeleteConnections();
 
 private:
+    // A job of the source that could not start because the source names no
+    // news server: the user is told (box and status line), and nothing is
+    // left waiting.
+    void ReportNoServer(const CNNTPNewsSource* pSource);
+
     CNewsOutline& m_outline;
     INewsRetrievalsOwner m_noOwner;
     INewsRetrievalsOwner* m_pOwner;

@@ -180,7 +180,12 @@ int TAsyncNntpSocket::Connect()
         WSAAsyncSelect(m_hSocket, m_hWnd, 0, 0);
     DiscardWindowMessages(this);
     m_reader.Clear();
-    return StartConnect(m_strServer, 119);
+    // A connection that cannot even begin (no socket can be made, the
+    // look-up is refused) ends as one the server refused: its report comes
+    // after the start returned, and every sink ends its step with it.
+    if (const int nError = StartConnect(m_strServer, 119))
+        PostStartFailure(nError);
+    return 0;
 }
 
 LRESULT TAsyncNntpSocket::OnHostResolved(WPARAM wParam, LPARAM lParam)

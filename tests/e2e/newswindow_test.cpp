@@ -860,3 +860,62 @@ TEST_F(NewsWindow, LongOverviewFieldsReachTheReplyAndTheSearchWhole)
         pView->GetDocument()->GetOutline().Rows().Expand(nSourceRow, TRUE);
     }
 }
+
+// Newsgroup Properties takes OK with its server box emptied; the source then
+// names no server. Opening one of its articles says what is missing, and no
+// reading window is left waiting for a text that cannot come.
+TEST_F(NewsWindow, AnArticleOfASourceWithoutAServerSaysSoAndLeavesNoWindowWaiting)
+{
+    CModalResponder responder;  // the News Wizard of an empty monitor: Cancel
+    CNewsView* pView = OpenMonitorWithTheGroup();
+    ASSERT_NE(pView, nullptr);
+    CNNTPNewsSource* pSource = Source(pView);
+    ASSERT_NE(pSource, nullptr);
+    CNewsDoc* pDoc = pView->GetDocument();
+    CTreeWnd& tree = pView->GetTree();
+    ClickRow(tree, pDoc->GetOutline().FindItem(pSource), FALSE);
+    ASSERT_TRUE(UpdateFromTheToolBar(pView));
+    ASSERT_GE(pSource->GetArticleCount(), 5);
+
+    // Properties: the server box's text emptied, then OK.
+    ClickRow(tree, pDoc->GetOutline().FindItem(pSource), FALSE);
+    responder.AnswerDialog([&](CWnd* pProps) {
+        CWnd* pServer = pProps->GetDlgItem(IDC_NGPROPS_SERVER);
+        EXPECT_NE(pServer, nullptr);
+        if (!pServer)
+            return IDCANCEL;
+        pServer->SetWindowText("");
+        CString strServer;
+        pProps->GetDlgItemText(IDC_NGPROPS_SERVER, strServer);
+        EXPECT_EQ(std::string(strServer.c_str()), "");
+        ClickButton(pProps, IDOK);
+        return IDCANCEL;
+    });
+    ToolBarButton(pView->GetParentFrame(), ID_NEWS_PROPERTIES)->trigger();
+    RunEventsFor(50);
+    ASSERT_EQ(std::string(pSource->GetLocation()), "");
+
+    // The source opened, one of its articles opened.
+    const int nSourceRow = pDoc->GetOutline().FindItem(pSource);
+    if (!pDoc->GetOutline().Rows().IsExpanded(nSourceRow))
+        ClickRow(tree, nSourceRow, TRUE);
+    int nArticleRow = -1;
+    for (int i = nSourceRow + 1; i < pDoc->GetOutline().Rows().GetCount() && nArticleRow < 0; ++i)
+        if (DYNAMIC_DOWNCAST(CNNTPMsgHeader, pDoc->GetOutline().GetRowObject(i)))
+            nArticleRow = i;
+    ASSERT_GT(nArticleRow, nSourceRow);
+    const size_t nAsked = responder.Asked().size();
+    ClickRow(tree, nArticleRow, TRUE);
+    RunEventsFor(100);
+    const std::string strText = std::string("The news source \"") + kGroup +
+                                "\" names no news server.\nChoose the news server that carries the newsgroup in "
+                                "the newsgroup's Properties.";
+    ASSERT_EQ(responder.Asked().size(), nAsked + 1);
+    EXPECT_EQ(responder.Asked().back().text, strText);
+    auto* pFrame = static_cast<CNewsFrame*>(pView->GetParentFrame());
+    std::string strStatus = strText;
+    std::replace(strStatus.begin(), strStatus.end(), '\n', ' ');
+    EXPECT_EQ(std::string(pFrame->GetStatusText()), strStatus);
+    EXPECT_EQ(FindMessageFrame(FALSE, messageKindNews), nullptr) << "no reading window waits";
+    EXPECT_EQ(pDoc->Retrievals().GetConnectionCount(), 0);
+}

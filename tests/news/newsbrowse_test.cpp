@@ -23,6 +23,7 @@
 #include "nntptest.h"
 #include "support/dialogclick.h"
 #include "support/freshhome.h"
+#include "support/nodescriptors.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -379,5 +380,95 @@ TEST_F(NewsBrowseTest, AListCutShortIsToldAndNothingOfItIsStored)
             }
             ClearTestPortMaps();
         }
+    }
+}
+
+// No socket can be made for the browse (the program has used up its
+// descriptors): each window ends it as it ends the browse of a server that
+// cannot be reached, with the same boxes (the wizard and Post Article say
+// so, the Properties dialog on the news window's status line only) and the
+// controls back.
+TEST_F(NewsBrowseTest, ABrowseWithoutASocketEndsAsAnUnreachableServerDoes)
+{
+    struct Browse {
+        bool bEnded = false;
+        bool bBack = false;
+        std::vector<std::string> boxes;
+    };
+    // One browse in a window of its own (a window keeps its connection's
+    // socket from one browse to the next).
+    auto browseIn = [](BrowseWindow w, bool bShortage) {
+        Browse b;
+        CModalResponder answers;
+        auto browse = [&](CDialog* pWindow, CGroupBrowseSink& sink, UINT nBrowse) {
+            {
+                std::unique_ptr<CNoFreeDescriptors> pShortage;
+                if (bShortage)
+                    pShortage = std::make_unique<CNoFreeDescriptors>();
+                ClickButton(pWindow, nBrowse);
+            }
+            b.bEnded = RunEventsUntil([&] { return !sink.IsListing(); }, 3000);
+            b.bBack = pWindow->GetDlgItem(int(nBrowse))->IsWindowVisible();
+        };
+        switch (w) {
+        case BrowseWindow::PostArticle: {
+            CPostArticleDlg dlg;
+            answers.AnswerDialog([&](CWnd*) {
+                browse(&dlg, dlg.GetSink(), IDC_POST_BROWSE);
+                return IDCANCEL;
+            });
+            dlg.DoModal();
+            break;
+        }
+        case BrowseWindow::Wizard: {
+            CNewsSource* pSlot = nullptr;
+            answers.AnswerDialog([&](CWnd* p) {
+                auto* pSheet = dynamic_cast<CPropertySheet*>(p);
+                for (int i = 0; i < 3; ++i)
+                    pSheet->PressButton(PSBTN_NEXT);
+                auto* pPage = static_cast<CNewsSourceWizNewsGroupEnter*>(pSheet->GetActivePage());
+                browse(pPage, pPage->GetSink(), IDC_WIZ_BROWSE);
+                pSheet->PressButton(PSBTN_CANCEL);
+                return IDCANCEL;
+            });
+            RunNewsSourceWizard(nullptr, pSlot);
+            delete pSlot;
+            break;
+        }
+        case BrowseWindow::Properties: {
+            CNNTPNewsSource source;
+            source.SetLocation("127.0.0.1");
+            CNewsgroupPropertiesDlg dlg(source);
+            answers.AnswerDialog([&](CWnd*) {
+                browse(&dlg, dlg.GetSink(), IDC_NGPROPS_BROWSE);
+                return IDCANCEL;
+            });
+            dlg.DoModal();
+            break;
+        }
+        }
+        for (const ModalQuestion& q : answers.Asked())
+            if (q.kind == ModalQuestion::MessageBox)
+                b.boxes.push_back(q.text);
+        return b;
+    };
+    // The server's list was saved before: a browse asks nothing first.
+    CNewsServersDatabase* pDatabase = GetNewsServersDatabase();
+    const int nIndex = pDatabase->AddServer(std::make_unique<CNewsServerInfo>("127.0.0.1", 1).get());
+    pDatabase->GetServer(nIndex)->AddGroup(nullptr, "127.0.0.1", "alt.saved 5 1 y");
+    ASSERT_TRUE(pDatabase->Save());
+    SetTestPortMap(119, UnusedLoopbackPort());
+    for (BrowseWindow w : {BrowseWindow::PostArticle, BrowseWindow::Wizard, BrowseWindow::Properties}) {
+        SCOPED_TRACE(WindowName(w));
+        const std::vector<std::string> boxes = w == BrowseWindow::Properties
+                                                   ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{"Unable to connect to news server."};
+        const Browse unreachable = browseIn(w, false);
+        EXPECT_TRUE(unreachable.bEnded && unreachable.bBack);
+        EXPECT_EQ(unreachable.boxes, boxes);
+        const Browse noSocket = browseIn(w, true);
+        EXPECT_TRUE(noSocket.bEnded) << "the browse ended";
+        EXPECT_TRUE(noSocket.bBack) << "the controls are back";
+        EXPECT_EQ(noSocket.boxes, boxes);
     }
 }

@@ -29,6 +29,7 @@
 #include "resources/templates.h"
 #include "innserver.h"
 #include "nntptest.h"
+#include "support/nodescriptors.h"
 #include "support/openfilteruser.h"
 #include "support/pump.h"
 #include "support/freshhome.h"
@@ -852,6 +853,35 @@ TEST_F(CNewsWindowTest, AGroupNameNoServerCanBeAskedForEndsTheUpdateWithAMessage
     EXPECT_TRUE(RunEventsUntil([&] { return server.Received().find("QUIT\r\n") != std::string::npos; }, 5000));
     EXPECT_EQ(server.Received().find("GROUP"), std::string::npos) << server.Received();
     EXPECT_EQ(pSource->GetArticleCount(), 0);
+}
+
+// No socket can be made for an update (the program has used up its
+// descriptors): the job ends as the update of a server that cannot be
+// reached ends, just before, with its status text, instead of staying
+// until Stop.
+TEST_F(CNewsWindowTest, AnUpdateWithoutASocketEndsAsAnUnreachableServerDoes)
+{
+    SetTestPortMap(119, UnusedLoopbackPort());
+    CNNTPNewsSource* pSource = AddGroup("alt.nosocket", "127.0.0.1");
+    CNewsOutline& outline = m_pDoc->GetOutline();
+    outline.Rows().Select(-1, FALSE);
+    outline.Rows().Select(outline.FindItem(pSource), TRUE);
+    ASSERT_TRUE(IsEnabled(m_pView, ID_NEWS_UPDATE_NOW));
+
+    CModalResponder responder;
+    for (const bool bShortage : {false, true}) {
+        SCOPED_TRACE(bShortage ? "no socket" : "unreachable");
+        m_pDoc->Retrievals().SetStatusText("");
+        {
+            std::unique_ptr<CNoFreeDescriptors> pShortage;
+            if (bShortage)
+                pShortage = std::make_unique<CNoFreeDescriptors>();
+            m_pView->SendMessage(WM_COMMAND, ID_NEWS_UPDATE_NOW, 0);
+        }
+        EXPECT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 3000));
+        EXPECT_EQ(std::string(m_pFrame->GetStatusText()), "Unable to connect to news server.");
+        EXPECT_EQ(responder.Asked().size(), 0u) << "the status line only";
+    }
 }
 
 TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
