@@ -56,6 +56,22 @@ HWND MainWindowOf(const CDocument& doc)
     CWnd* main = AfxGetMainWnd();
     return main ? main->GetSafeHwnd() : nullptr;
 }
+
+// The stored scene fields, read into the fields given.
+void ReadSceneFields(CArchive& ar, CSceneProperties& fields)
+{
+    LONG v[4];
+    ar >> v[0] >> v[1] >> v[2] >> v[3];
+    fields.m_bContinuous = v[0];
+    fields.m_bFirstTimeOnly = v[1];
+    fields.m_bMusicActive = v[2];
+    fields.m_bTickerActive = v[3];
+    ar >> fields.m_strMusicFile >> fields.m_strName >> fields.m_strTickerURL >> fields.m_strRetrieval;
+    LONG type, ticker;
+    ar >> type >> ticker;
+    fields.m_nSceneType = type;
+    fields.m_nTickerPosition = ticker;
+}
 }  // namespace
 
 void DecideSmallScene(int backgroundWidth)
@@ -104,17 +120,9 @@ void CSceneDoc::Serialize(CArchive& ar)
         ar << m_strMusicFile << m_strName << m_strTickerURL << m_strRetrieval;
         ar << LONG(m_nSceneType) << LONG(m_nTickerPosition);
     } else {
-        LONG v[4];
-        ar >> v[0] >> v[1] >> v[2] >> v[3];
-        m_bContinuous = v[0];
-        m_bFirstTimeOnly = v[1];
-        m_bMusicActive = v[2];
-        m_bTickerActive = v[3];
-        ar >> m_strMusicFile >> m_strName >> m_strTickerURL >> m_strRetrieval;
-        LONG type, ticker;
-        ar >> type >> ticker;
-        m_nSceneType = type;
-        m_nTickerPosition = ticker;
+        CSceneProperties fields;
+        ReadSceneFields(ar, fields);
+        static_cast<CSceneProperties&>(*this) = fields;
     }
 }
 
@@ -136,8 +144,15 @@ BOOL CSceneDoc::OnNewDocument()
 
 BOOL CSceneDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
+    if (!CDocument::OnOpenDocument(lpszPathName)) {
+        // Nothing of a file that could not be read was taken: the open
+        // scene stays as it was, with its file and its entry in the scene
+        // list, and no new scene is started in its place.
+        SetModifiedFlag(FALSE);
+        return FALSE;
+    }
     m_nSceneIndex = g_pApp->GetCurrentScene();
-    return CDocument::OnOpenDocument(lpszPathName);
+    return TRUE;
 }
 
 BOOL CSceneDoc::OnSaveDocument(LPCTSTR lpszPathName)
@@ -262,35 +277,46 @@ void CAnimDoc::RebuildAnimatedList(ISceneDocView* view)
 
 void CAnimDoc::Serialize(CArchive& ar)
 {
-    RemoveGeneratedSprites();
-    CSceneDoc::Serialize(ar);
     if (ar.IsStoring()) {
+        RemoveGeneratedSprites();
+        CSceneDoc::Serialize(ar);
         ar << LONG(m_pBackground ? 1 : 0);
         if (m_pBackground)
             m_pBackground->Serialize(ar);
         m_sprites.Serialize(ar);
         return;
     }
+    // The file is read whole before any of it is taken: one that fails part
+    // of the way leaves the open scene as it was.
+    CSceneProperties fields;
+    ReadSceneFields(ar, fields);
     LONG flag;
     ar >> flag;
-    CDIB* read = nullptr;
+    std::unique_ptr<CDIB> read;
     if (flag) {
-        read = new CDIB;
-        try {
-            read->Serialize(ar);
-        } catch (...) {
-            delete read;
-            throw;
-        }
-    } else {
-        // Without one, the previous scene's picture would show through.
-        read = CreateBlankBackground();
+        read = std::make_unique<CDIB>();
+        read->Serialize(ar);
     }
-    SetBackground(read, FALSE);
+    CSpriteList sprites;
+    struct SpritesRead {
+        CSpriteList& list;
+        ~SpritesRead() { list.RemoveAll(); }
+    } owner{sprites};
+    sprites.Serialize(ar);
+
+    RemoveGeneratedSprites();
+    static_cast<CSceneProperties&>(*this) = fields;
+    // Without one, the previous scene's picture would show through.
+    SetBackground(read ? read.release() : CreateBlankBackground(), FALSE);
     ISceneDocView* view = GetView();
     DeleteSprites();
     m_sprites.SetView(view);
-    m_sprites.Serialize(ar);
+    while (!sprites.IsEmpty()) {
+        CObject* sprite = sprites.RemoveHead();
+        if (auto* s = DYNAMIC_DOWNCAST(CSprite, sprite))
+            s->SetNotify(m_sprites.GetNotify());
+        m_sprites.AddTail(sprite);
+    }
     SetModifiedFlag(FALSE);
 
     if (COrvixSprite* anim = LoadDeskAnimation()) {

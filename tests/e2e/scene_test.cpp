@@ -9,6 +9,7 @@
 #include "core/mainfrm.h"
 #include "core/userprefs.h"
 #include "core/velnaroapp.h"
+#include "e2e/realprogram.h"
 #include "e2e/standins.h"
 #include "e2e/startapp.h"
 #include "platform/ui/commdlg.h"
@@ -29,6 +30,7 @@
 #include "support/pump.h"
 #include "platform/ui/wnd_p.h"
 #include "resources/commands.h"
+#include "resources/controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -632,4 +634,104 @@ TEST_F(SceneStart, ANewSceneCancelledAtItsPropertiesLeavesTheOpenSceneAsItWas)
     EXPECT_EQ(Doc()->m_nSceneIndex, 0);
     EXPECT_EQ(theApp.GetSceneTitle(0), CString("Desk"));
     EXPECT_EQ(theApp.GetSceneCount(), 4);
+}
+
+// A scene of the user's whose file was damaged since it was saved, and of
+// which the installation has no copy: chosen from the Scenes menu, its file
+// is kept aside and the user told which, and the scene shown stays as it was
+// (its fields, sprites, picture, file, number and menu), with no new scene
+// offered in its place; a save afterwards writes that scene's own file and
+// its own entry of the scene list.
+TEST_F(SceneStart, ADamagedSceneOfTheUsersLeavesTheSceneShownAsItWas)
+{
+    const QString garden = RTRes() + "garden.ovx";
+    ASSERT_TRUE(Start({"editmode"}));
+    {
+        // The user's scene, made and saved in an earlier run.
+        CModalResponder r;
+        r.AnswerDialog([](CWnd* dialog) {
+            dialog->SetDlgItemText(IDC_SCENE_NAME, "Garden");
+            dialog->SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        QAction* button = MainToolBarButton(ID_FILE_NEW);
+        ASSERT_NE(button, nullptr);
+        button->trigger();
+        RunEventsFor(20);
+        ASSERT_EQ(Doc()->m_strName, CString("Garden"));
+        ASSERT_TRUE(Doc()->DoSave(FromQString(garden)));
+        ASSERT_EQ(theApp.GetSceneFile(4), CString("garden.ovx"));
+    }
+    g_pMainFrame->DestroyWindow();
+    theApp.ExitInstance();
+    ASSERT_TRUE(Start({"editmode"}));
+    ASSERT_EQ(Doc()->m_strName, CString("Desk"));
+    CAnimDoc* doc = Doc();
+    const CString path = doc->GetPathName();
+    const CString retrieval = doc->m_strRetrieval;
+    CDIB* background = doc->GetBackground();
+    const BYTE pixel = *View()->GetSceneImage()->PixelAt(373, 3);
+    std::vector<CObject*> sprites;
+    for (POSITION pos = doc->m_sprites.GetHeadPosition(); pos;)
+        sprites.push_back(doc->m_sprites.GetNext(pos));
+    ASSERT_FALSE(sprites.empty());
+    const int animated = doc->m_animated.GetCount();
+
+    // The file loses its last byte: fields and picture read, the sprites not.
+    {
+        QFile f(garden);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() - 1));
+    }
+    QAction* item = RealProgram::MenuItem(g_pMainFrame, ID_SCENE_FIRST + 4);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QString("Garden"));
+    CModalResponder r;
+    r.Answer(IDOK);
+    item->trigger();
+    RunEventsFor(50);
+    // Told once, naming the file; no new scene is offered.
+    ASSERT_GE(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked().size(), 1u);
+    EXPECT_EQ(r.Asked()[0].kind, ModalQuestion::MessageBox);
+    const std::string told = "The file \"" + garden.toStdString() + "\" was damaged and could not be read.";
+    EXPECT_EQ(r.Asked()[0].text.substr(0, told.size()), told);
+    EXPECT_FALSE(QFile::exists(garden));
+    EXPECT_EQ(QDir(RTRes()).entryList({"garden.ovx.damaged-*"}).size(), 1);
+
+    ASSERT_EQ(Doc(), doc);
+    EXPECT_EQ(theApp.GetCurrentScene(), 0);
+    EXPECT_EQ(MenuTitle(2), CString("&Desk"));
+    EXPECT_EQ(doc->m_strName, CString("Desk"));
+    EXPECT_EQ(doc->m_strRetrieval, retrieval);
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_EQ(doc->m_nSceneIndex, 0);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetBackground(), background);
+    std::vector<CObject*> now;
+    for (POSITION pos = doc->m_sprites.GetHeadPosition(); pos;)
+        now.push_back(doc->m_sprites.GetNext(pos));
+    EXPECT_EQ(now, sprites);
+    EXPECT_EQ(doc->m_animated.GetCount(), animated);
+    EXPECT_EQ(*View()->GetSceneImage()->PixelAt(373, 3), pixel);
+
+    // Save: the desk's own file and entry.
+    QAction* save = MainToolBarButton(ID_FILE_SAVE);
+    ASSERT_NE(save, nullptr);
+    const size_t asked = r.Asked().size();
+    save->trigger();
+    RunEventsFor(20);
+    EXPECT_EQ(r.Asked().size(), asked);
+    ASSERT_TRUE(theApp.ReadSceneList());
+    ASSERT_EQ(theApp.GetSceneCount(), 5);
+    EXPECT_EQ(theApp.GetSceneFile(0), CString("desk.ovx"));
+    EXPECT_EQ(theApp.GetSceneTitle(0), CString("Desk"));
+    EXPECT_EQ(theApp.GetSceneFile(4), CString("garden.ovx"));
+    EXPECT_EQ(theApp.GetSceneTitle(4), CString("Garden"));
+    // What was written is the desk, whole.
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_SCENE_FIRST + 1);
+    g_pMainFrame->SendMessage(WM_COMMAND, ID_SCENE_FIRST);
+    ASSERT_EQ(theApp.GetCurrentScene(), 0);
+    EXPECT_EQ(Doc()->m_strName, CString("Desk"));
+    EXPECT_EQ(Doc()->m_sprites.GetCount(), INT_PTR(sprites.size()));
 }

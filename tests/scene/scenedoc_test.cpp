@@ -174,6 +174,45 @@ TEST_F(SceneDir, DeskAnimationReplacesOnlyTheFirstBrowserItem)
     EXPECT_EQ(static_cast<COrvixSprite*>(again.m_sprites.GetHead())->GetX(), 1);
 }
 
+// A scene file that ends early, wherever it ends (in the fields, in the
+// picture, in the middle of a sprite), throws and leaves the open scene as
+// it was: fields, picture and sprites; what was read of it is let go.
+TEST_F(SceneDir, AFileCutShortLeavesTheOpenSceneAsItWas)
+{
+    CAnimDoc other;
+    other.m_strName = "Garden";
+    other.m_strRetrieval = "garden.ovx";
+    other.SetBackground(MakeBackground(12, 6, 4), FALSE);
+    other.m_sprites.AddByZ(MakeItem(4, 3, 1, 2, 20, 29100));
+    other.m_sprites.AddByZ(MakeItem(8, 2, 5, 1, 10, 29101, 1, 2));
+    Store(other, Path("garden.ovx"));
+    const QByteArray whole = ReadAll(Path("garden.ovx"));
+
+    CAnimDoc doc;
+    doc.m_strName = "Desk";
+    doc.m_strRetrieval = "desk.ovx";
+    doc.SetBackground(MakeBackground(20, 10, 3), FALSE);
+    doc.m_sprites.AddByZ(MakeItem(4, 4, 1, 1, 20, 29102, 2, 1));
+    doc.RebuildAnimatedList(nullptr);
+    doc.SetModifiedFlag(FALSE);
+    CDIB* background = doc.GetBackground();
+    CObject* sprite = doc.m_sprites.GetHead();
+    for (int cut : {10, 40, 100, int(whole.size()) - 60, int(whole.size()) - 1}) {
+        QFile f(Path("cut.ovx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(whole.left(cut));
+        f.close();
+        EXPECT_ANY_THROW(Load(doc, Path("cut.ovx"))) << cut;
+        EXPECT_EQ(doc.m_strName, CString("Desk")) << cut;
+        EXPECT_EQ(doc.m_strRetrieval, CString("desk.ovx")) << cut;
+        EXPECT_EQ(doc.GetBackground(), background) << cut;
+        ASSERT_EQ(doc.m_sprites.GetCount(), 1) << cut;
+        EXPECT_EQ(doc.m_sprites.GetHead(), sprite) << cut;
+        EXPECT_EQ(doc.m_animated.GetCount(), 1) << cut;
+        EXPECT_FALSE(doc.IsModified()) << cut;
+    }
+}
+
 TEST_F(SceneDir, SceneWithoutBackgroundGetsAFreshOne)
 {
     CAnimDoc none;
