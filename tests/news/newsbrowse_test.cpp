@@ -26,6 +26,8 @@
 #include "support/nodescriptors.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <QTemporaryDir>
 
 #include <string>
@@ -272,6 +274,50 @@ const char* WindowName(BrowseWindow w)
     default: return "Newsgroup Properties";
     }
 }
+
+// Opens browse window w and, while it is up, calls browse with the window,
+// its sink and its Browse button; the window is then cancelled.
+void InBrowseWindow(BrowseWindow w, CModalResponder& answers,
+                    const std::function<void(CDialog*, CGroupBrowseSink&, UINT)>& browse)
+{
+    switch (w) {
+    case BrowseWindow::PostArticle: {
+        CPostArticleDlg dlg;
+        answers.AnswerDialog([&](CWnd*) {
+            browse(&dlg, dlg.GetSink(), IDC_POST_BROWSE);
+            return IDCANCEL;
+        });
+        dlg.DoModal();
+        break;
+    }
+    case BrowseWindow::Wizard: {
+        CNewsSource* pSlot = nullptr;
+        answers.AnswerDialog([&](CWnd* p) {
+            auto* pSheet = dynamic_cast<CPropertySheet*>(p);
+            for (int i = 0; i < 3; ++i)
+                pSheet->PressButton(PSBTN_NEXT);
+            auto* pPage = static_cast<CNewsSourceWizNewsGroupEnter*>(pSheet->GetActivePage());
+            browse(pPage, pPage->GetSink(), IDC_WIZ_BROWSE);
+            pSheet->PressButton(PSBTN_CANCEL);
+            return IDCANCEL;
+        });
+        RunNewsSourceWizard(nullptr, pSlot);
+        delete pSlot;
+        break;
+    }
+    case BrowseWindow::Properties: {
+        CNNTPNewsSource source;
+        source.SetLocation("127.0.0.1");
+        CNewsgroupPropertiesDlg dlg(source);
+        answers.AnswerDialog([&](CWnd*) {
+            browse(&dlg, dlg.GetSink(), IDC_NGPROPS_BROWSE);
+            return IDCANCEL;
+        });
+        dlg.DoModal();
+        break;
+    }
+    }
+}
 }  // namespace
 
 // A server that goes in the middle of its group list: each window that
@@ -311,50 +357,13 @@ TEST_F(NewsBrowseTest, AListCutShortIsToldAndNothingOfItIsStored)
 
             CModalResponder answers;
             bool bBack = false;
-            auto browse = [&](CDialog* pWindow, CGroupBrowseSink& sink, UINT nBrowse) {
+            InBrowseWindow(w, answers, [&](CDialog* pWindow, CGroupBrowseSink& sink, UINT nBrowse) {
+                if (w == BrowseWindow::PostArticle && !bNewGroups)
+                    answers.Answer(IDYES);  // browse the server for its list
                 ClickButton(pWindow, nBrowse);
                 EXPECT_TRUE(RunEventsUntil([&] { return !sink.IsListing(); }, 10000));
                 bBack = pWindow->GetDlgItem(int(nBrowse))->IsWindowVisible();
-            };
-            switch (w) {
-            case BrowseWindow::PostArticle: {
-                CPostArticleDlg dlg;
-                answers.AnswerDialog([&](CWnd*) {
-                    if (!bNewGroups)
-                        answers.Answer(IDYES);  // browse the server for its list
-                    browse(&dlg, dlg.GetSink(), IDC_POST_BROWSE);
-                    return IDCANCEL;
-                });
-                dlg.DoModal();
-                break;
-            }
-            case BrowseWindow::Wizard: {
-                CNewsSource* pSlot = nullptr;
-                answers.AnswerDialog([&](CWnd* p) {
-                    auto* pSheet = dynamic_cast<CPropertySheet*>(p);
-                    for (int i = 0; i < 3; ++i)
-                        pSheet->PressButton(PSBTN_NEXT);
-                    auto* pPage = static_cast<CNewsSourceWizNewsGroupEnter*>(pSheet->GetActivePage());
-                    browse(pPage, pPage->GetSink(), IDC_WIZ_BROWSE);
-                    pSheet->PressButton(PSBTN_CANCEL);
-                    return IDCANCEL;
-                });
-                RunNewsSourceWizard(nullptr, pSlot);
-                delete pSlot;
-                break;
-            }
-            case BrowseWindow::Properties: {
-                CNNTPNewsSource source;
-                source.SetLocation("127.0.0.1");
-                CNewsgroupPropertiesDlg dlg(source);
-                answers.AnswerDialog([&](CWnd*) {
-                    browse(&dlg, dlg.GetSink(), IDC_NGPROPS_BROWSE);
-                    return IDCANCEL;
-                });
-                dlg.DoModal();
-                break;
-            }
-            }
+            });
             EXPECT_NE(server.Received().find(std::string(c.pszCommand)), std::string::npos) << server.Received();
             std::vector<std::string> boxes;
             for (const ModalQuestion& q : answers.Asked())
@@ -400,7 +409,7 @@ TEST_F(NewsBrowseTest, ABrowseWithoutASocketEndsAsAnUnreachableServerDoes)
     auto browseIn = [](BrowseWindow w, bool bShortage) {
         Browse b;
         CModalResponder answers;
-        auto browse = [&](CDialog* pWindow, CGroupBrowseSink& sink, UINT nBrowse) {
+        InBrowseWindow(w, answers, [&](CDialog* pWindow, CGroupBrowseSink& sink, UINT nBrowse) {
             {
                 std::unique_ptr<CNoFreeDescriptors> pShortage;
                 if (bShortage)
@@ -409,44 +418,7 @@ TEST_F(NewsBrowseTest, ABrowseWithoutASocketEndsAsAnUnreachableServerDoes)
             }
             b.bEnded = RunEventsUntil([&] { return !sink.IsListing(); }, 3000);
             b.bBack = pWindow->GetDlgItem(int(nBrowse))->IsWindowVisible();
-        };
-        switch (w) {
-        case BrowseWindow::PostArticle: {
-            CPostArticleDlg dlg;
-            answers.AnswerDialog([&](CWnd*) {
-                browse(&dlg, dlg.GetSink(), IDC_POST_BROWSE);
-                return IDCANCEL;
-            });
-            dlg.DoModal();
-            break;
-        }
-        case BrowseWindow::Wizard: {
-            CNewsSource* pSlot = nullptr;
-            answers.AnswerDialog([&](CWnd* p) {
-                auto* pSheet = dynamic_cast<CPropertySheet*>(p);
-                for (int i = 0; i < 3; ++i)
-                    pSheet->PressButton(PSBTN_NEXT);
-                auto* pPage = static_cast<CNewsSourceWizNewsGroupEnter*>(pSheet->GetActivePage());
-                browse(pPage, pPage->GetSink(), IDC_WIZ_BROWSE);
-                pSheet->PressButton(PSBTN_CANCEL);
-                return IDCANCEL;
-            });
-            RunNewsSourceWizard(nullptr, pSlot);
-            delete pSlot;
-            break;
-        }
-        case BrowseWindow::Properties: {
-            CNNTPNewsSource source;
-            source.SetLocation("127.0.0.1");
-            CNewsgroupPropertiesDlg dlg(source);
-            answers.AnswerDialog([&](CWnd*) {
-                browse(&dlg, dlg.GetSink(), IDC_NGPROPS_BROWSE);
-                return IDCANCEL;
-            });
-            dlg.DoModal();
-            break;
-        }
-        }
+        });
         for (const ModalQuestion& q : answers.Asked())
             if (q.kind == ModalQuestion::MessageBox)
                 b.boxes.push_back(q.text);

@@ -94,6 +94,19 @@ protected:
         RunEventsFor(50);
     }
 
+    // Compose on the source's row: the Post Article dialog comes preset with
+    // its group and server, and OK opens the news compose window, whose view
+    // this is.
+    CMailComposeView* ComposeOn(CNNTPNewsSource* pSource, CModalResponder& questions)
+    {
+        m_pDoc->GetOutline().Rows().Select(-1, FALSE);
+        m_pDoc->GetOutline().Rows().Select(m_pDoc->GetOutline().FindItem(pSource), TRUE);
+        questions.AnswerDialog([](CWnd*) { return IDOK; });
+        m_pView->SendMessage(WM_COMMAND, ID_NEWS_COMPOSE, 0);
+        CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindNews);
+        return pCompose ? dynamic_cast<CMailComposeView*>(pCompose->GetMessageView()) : nullptr;
+    }
+
     void TearDown() override
     {
         if (CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindNews))
@@ -230,16 +243,8 @@ TEST_F(NewsFollowUp, ANewArticleComposedForTheGroupStartsAThreadOfItsOwn)
     ASSERT_TRUE(Idle());
     const int nBefore = pSource->GetArticleCount();
 
-    // Compose on the source's row: the Post Article dialog comes preset with
-    // its group and server, and OK opens the news compose window.
-    m_pDoc->GetOutline().Rows().Select(-1, FALSE);
-    m_pDoc->GetOutline().Rows().Select(m_pDoc->GetOutline().FindItem(pSource), TRUE);
     CModalResponder questions;
-    questions.AnswerDialog([](CWnd*) { return IDOK; });
-    m_pView->SendMessage(WM_COMMAND, ID_NEWS_COMPOSE, 0);
-    CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindNews);
-    ASSERT_NE(pCompose, nullptr);
-    auto* pComposeView = dynamic_cast<CMailComposeView*>(pCompose->GetMessageView());
+    CMailComposeView* pComposeView = ComposeOn(pSource, questions);
     ASSERT_NE(pComposeView, nullptr);
     pComposeView->SetDlgItemText(IDC_MSG_SUBJECT, "Fax modems");
     pComposeView->SetDlgItemText(IDC_MSG_BODY, "Does anyone fax with a 14.4?\r\n");
@@ -317,14 +322,8 @@ TEST_F(NewsFollowUp, ARefusedPostingShowsTheServersReplyAndKeepsTheArticle)
         server.Answer("QUIT", "205 bye\r\n");
         SetTestPortMap(119, server.Port());
 
-        m_pDoc->GetOutline().Rows().Select(-1, FALSE);
-        m_pDoc->GetOutline().Rows().Select(m_pDoc->GetOutline().FindItem(pSource), TRUE);
         CModalResponder questions;
-        questions.AnswerDialog([](CWnd*) { return IDOK; });
-        m_pView->SendMessage(WM_COMMAND, ID_NEWS_COMPOSE, 0);
-        CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindNews);
-        ASSERT_NE(pCompose, nullptr);
-        auto* pComposeView = dynamic_cast<CMailComposeView*>(pCompose->GetMessageView());
+        CMailComposeView* pComposeView = ComposeOn(pSource, questions);
         ASSERT_NE(pComposeView, nullptr);
         pComposeView->SetDlgItemText(IDC_MSG_SUBJECT, "Refused");
         pComposeView->SetDlgItemText(IDC_MSG_BODY, "Will it go?\r\n");
@@ -341,8 +340,7 @@ TEST_F(NewsFollowUp, ARefusedPostingShowsTheServersReplyAndKeepsTheArticle)
         if (!*c.pszStatus)
             EXPECT_EQ(strStatus, "");
         EXPECT_NE(FindMessageFrame(TRUE, messageKindNews), nullptr) << "the article stays in its window";
-        pCompose = FindMessageFrame(TRUE, messageKindNews);
-        if (pCompose)
+        if (CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindNews))
             pCompose->DestroyWindow();
         RunEventsFor(20);
         ClearTestPortMaps();
