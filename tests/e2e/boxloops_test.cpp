@@ -189,6 +189,40 @@ void NoteDownloadOver(const CString& strFile, uintptr_t, BOOL bSucceeded)
     g_downloadsOver.push_back(strFile.str() + (bSucceeded ? " whole" : " failed"));
 }
 
+// A file long enough to be still arriving while a question is up.
+std::string HeldFileBody()
+{
+    std::string body;
+    for (int i = 0; body.size() < 600000; ++i)
+        body += "line " + std::to_string(i) + " of the file\n";
+    return body;
+}
+
+// Downloads the server's file.bin into strFile, its virus check passing,
+// and waits until some of it has arrived.
+void StartHeldDownload(CHeldFileServer& server, const std::string& strFile)
+{
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "echo 'Possibly Infected: 0' > V.rpt"});
+    g_downloadsOver.clear();
+    ASSERT_TRUE(
+        getbinaryFile(URL(server.Url("/file.bin").c_str(), GetEmptyURL()), strFile.c_str(), NoteDownloadOver, 0, 0, 0));
+    ASSERT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        return GetTransferStatusDlg() && GetTransferStatusDlg()->GetTotalReceived() > 0;
+    }));
+}
+
+// Lets the server send the rest; the download ends whole, its check done.
+void FinishHeldDownload(CHeldFileServer& server, const std::string& strFile)
+{
+    server.LetGo();
+    ASSERT_TRUE(RunEventsUntil([&] {
+        PollNextTask();
+        return !g_downloadsOver.empty() && !IsVirusCheckPending();
+    }));
+    EXPECT_EQ(g_downloadsOver, std::vector<std::string>{strFile + " whole"});
+}
+
 }  // namespace
 
 // At the end of a receive the window offers the Outbox; the connection that
@@ -411,22 +445,13 @@ TEST_F(BoxLoops, AMailServerThatStopsSendingIsLeftAfterTheIdleTime)
 // download go on, and the file arrives whole.
 TEST_F(BoxLoops, ExitAnsweredNoWhileAFileDownloadsKeepsTheProgramAndTheDownload)
 {
-    std::string body;
-    for (int i = 0; body.size() < 600000; ++i)
-        body += "line " + std::to_string(i) + " of the file\n";
+    const std::string body = HeldFileBody();
     CHeldFileServer server(body);
-    SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "echo 'Possibly Infected: 0' > V.rpt"});
-    g_downloadsOver.clear();
     CFrameWnd* pBrowser = theApp.OpenBrowserWindow();
     ASSERT_NE(pBrowser, nullptr);
     const HWND hMain = g_pMainFrame->m_hWnd, hBrowser = pBrowser->m_hWnd;
     const std::string strFile = m_home.path().toStdString() + "/file.bin";
-    ASSERT_TRUE(
-        getbinaryFile(URL(server.Url("/file.bin").c_str(), GetEmptyURL()), strFile.c_str(), NoteDownloadOver, 0, 0, 0));
-    ASSERT_TRUE(RunEventsUntil([&] {
-        PollNextTask();
-        return GetTransferStatusDlg() && GetTransferStatusDlg()->GetTotalReceived() > 0;
-    }));
+    ASSERT_NO_FATAL_FAILURE(StartHeldDownload(server, strFile));
 
     m_boxes->Answer(IDNO);
     ChooseMenuItem(g_pMainFrame, ID_APP_EXIT);
@@ -440,12 +465,7 @@ TEST_F(BoxLoops, ExitAnsweredNoWhileAFileDownloadsKeepsTheProgramAndTheDownload)
     ASSERT_NE(GetTransferStatusDlg(), nullptr);
     EXPECT_TRUE(g_downloadsOver.empty());
 
-    server.LetGo();
-    ASSERT_TRUE(RunEventsUntil([&] {
-        PollNextTask();
-        return !g_downloadsOver.empty() && !IsVirusCheckPending();
-    }));
-    EXPECT_EQ(g_downloadsOver, std::vector<std::string>{strFile + " whole"});
+    ASSERT_NO_FATAL_FAILURE(FinishHeldDownload(server, strFile));
     QFile f(QString::fromStdString(strFile));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().toStdString() == body);
@@ -459,22 +479,13 @@ TEST_F(BoxLoops, ExitAnsweredNoWhileAFileDownloadsKeepsTheProgramAndTheDownload)
 // user's No keeps the browser and the download.
 TEST_F(BoxLoops, AChangeOfUserWhileTheBrowsersQuestionIsUpLeavesTheAnswerToTheUser)
 {
-    std::string body;
-    for (int i = 0; body.size() < 600000; ++i)
-        body += "line " + std::to_string(i) + " of the file\n";
+    const std::string body = HeldFileBody();
     CHeldFileServer server(body);
-    SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "echo 'Possibly Infected: 0' > V.rpt"});
-    g_downloadsOver.clear();
     CFrameWnd* pBrowser = theApp.OpenBrowserWindow();
     ASSERT_NE(pBrowser, nullptr);
     const HWND hBrowser = pBrowser->m_hWnd;
     const std::string strFile = m_home.path().toStdString() + "/file.bin";
-    ASSERT_TRUE(
-        getbinaryFile(URL(server.Url("/file.bin").c_str(), GetEmptyURL()), strFile.c_str(), NoteDownloadOver, 0, 0, 0));
-    ASSERT_TRUE(RunEventsUntil([&] {
-        PollNextTask();
-        return GetTransferStatusDlg() && GetTransferStatusDlg()->GetTotalReceived() > 0;
-    }));
+    ASSERT_NO_FATAL_FAILURE(StartHeldDownload(server, strFile));
 
     m_boxes->Answer(IDNO);
     int nClosed = -1;
@@ -491,11 +502,6 @@ TEST_F(BoxLoops, AChangeOfUserWhileTheBrowsersQuestionIsUpLeavesTheAnswerToTheUs
     ASSERT_NE(GetTransferStatusDlg(), nullptr);
     EXPECT_TRUE(g_downloadsOver.empty());
 
-    server.LetGo();
-    ASSERT_TRUE(RunEventsUntil([&] {
-        PollNextTask();
-        return !g_downloadsOver.empty() && !IsVirusCheckPending();
-    }));
-    EXPECT_EQ(g_downloadsOver, std::vector<std::string>{strFile + " whole"});
+    ASSERT_NO_FATAL_FAILURE(FinishHeldDownload(server, strFile));
     ClearNamedPrograms();
 }
