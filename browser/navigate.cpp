@@ -207,7 +207,9 @@ int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory
         if (bAddToHistory)
             AddToHistory(url);
         StartBrowserAnimation();
-        pCatch->m_dwFlags |= CATCH_TOPLEVEL | (bAddToHistory ? CATCH_VISIT : 0);
+        pCatch->m_dwFlags |= CATCH_TOPLEVEL;
+        if (bAddToHistory)
+            pCatch->m_dwFlags |= CATCH_VISIT;
         if (nFlags & kNavFromPage)
             pCatch->m_strReferer = MakeRefererText(CurrentURL());
         pCatch->Start(url);

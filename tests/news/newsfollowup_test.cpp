@@ -337,8 +337,9 @@ TEST_F(NewsFollowUp, ARefusedPostingShowsTheServersReplyAndKeepsTheArticle)
         EXPECT_EQ(questions.Asked()[2].text.rfind(strKept, 0), 0u) << questions.Asked()[2].text;
         const std::string strStatus(m_pFrame->GetStatusText());
         EXPECT_EQ(strStatus.rfind(c.pszStatus, 0), 0u) << strStatus;
-        if (!*c.pszStatus)
+        if (!*c.pszStatus) {
             EXPECT_EQ(strStatus, "");
+        }
         EXPECT_NE(FindMessageFrame(TRUE, messageKindNews), nullptr) << "the article stays in its window";
         if (CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindNews))
             pCompose->DestroyWindow();
