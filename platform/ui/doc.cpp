@@ -453,12 +453,16 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
     }
     HWND hFrame = frame->m_hWnd;
     if (!lpszPathName) {
+        // A document that stays after a refused new one keeps its title.
+        const CString oldTitle = doc->GetTitle();
         SetDefaultTitle(doc);
         if (!bMakeVisible)
             doc->m_bEmbedded = TRUE;
         if (!doc->OnNewDocument()) {
             if (created && IsWindow(hFrame))
                 frame->DestroyWindow();
+            else if (!created)
+                doc->SetTitle(oldTitle);
             return nullptr;
         }
     } else {

@@ -616,6 +616,9 @@ TEST_F(SceneStart, ANewSceneCancelledAtItsPropertiesLeavesTheOpenSceneAsItWas)
     const CString path = Doc()->GetPathName();
     ASSERT_EQ(path, FromQString(RTRes() + "desk.ovx"));
     const CString retrieval = Doc()->m_strRetrieval;
+    const CString title = Doc()->GetTitle();
+    CString caption;
+    g_pMainFrame->GetWindowText(caption);
     QAction* button = MainToolBarButton(ID_FILE_NEW);
     ASSERT_NE(button, nullptr);
     CModalResponder r;
@@ -634,6 +637,10 @@ TEST_F(SceneStart, ANewSceneCancelledAtItsPropertiesLeavesTheOpenSceneAsItWas)
     EXPECT_EQ(Doc()->m_nSceneIndex, 0);
     EXPECT_EQ(theApp.GetSceneTitle(0), CString("Desk"));
     EXPECT_EQ(theApp.GetSceneCount(), 4);
+    EXPECT_EQ(Doc()->GetTitle(), title);
+    CString captionAfter;
+    g_pMainFrame->GetWindowText(captionAfter);
+    EXPECT_EQ(captionAfter, caption);
 }
 
 // A scene of the user's whose file was damaged since it was saved, and of
