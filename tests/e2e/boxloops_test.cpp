@@ -341,6 +341,10 @@ TEST_F(BoxLoops, TheMailWindowClosedWhileTheServerIsSlowToAnswerQuitGoesAtOnce)
     script.messages = {SmallMessage(1)};
     script.connections = 2;  // the receive, then the send the Yes starts
     script.silentAt = "QUIT";
+    // The send's data comes in slowly, so the close finds the send under
+    // way whatever the machine's pace, not its box of success.
+    script.xmitReadBlock = 32;
+    script.xmitReadMs = 40;
     CScriptedPopServer server(script);
     SetTestPortMap(110, server.Port());
     CMailFrame* pMail = OpenMail();
@@ -354,7 +358,7 @@ TEST_F(BoxLoops, TheMailWindowClosedWhileTheServerIsSlowToAnswerQuitGoesAtOnce)
     QObject::connect(&watch, &QTimer::timeout, [&] {
         // Once QUIT is out and the question answered, in whatever loop runs.
         if (closing.isValid() || CountAsked(strQuestion) == 0 || QApplication::activeModalWidget() ||
-            !Logged(server, "QUIT"))
+            !Logged(server, "QUIT") || !pMail->IsTransferring())
             return;
         closing.start();
         m_boxes->Answer(IDYES);  // the close's question
