@@ -28,7 +28,6 @@ namespace {
 class CSavingHost : public INewsOutlineHost {
 public:
     explicit CSavingHost(CDMFolder& store) : m_store(store) {}
-    void MailReadStateChanged(CFolderNewsSource*, CMsgHeader*, int) override { Save(); }
     void MailReadStatesChanged(CFolderNewsSource*, const std::vector<CMsgHeader*>&, int) override { Save(); }
     int m_nSaves = 0;
 

@@ -4,6 +4,7 @@
 #include "html/macrosetup.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "common/trace.h"
 #include "core/birthdate.h"
@@ -138,19 +139,20 @@ void RunProvider(Element_VELNARO& step)
         strName, step.GetTextOrEmpty("description"), step.GetTextOrEmpty("area_code"), step.GetTextOrEmpty("phone"),
         dwProtocol, step.GetTextOrEmpty("dns"), step.GetTextOrEmpty("dns2"), CString(), CString(),
         step.GetClampedInteger("terminal", 0, 0, 3), step.GetTextOrEmpty("ScriptFile"));
-    const LONG nTcpIp = WriteTcpIpSettings(step.GetTextOrEmpty("ncp_Domain"), step.GetTextOrEmpty("ncp_EnableDNS"),
-                                           step.GetTextOrEmpty("ncp_HostName"), step.GetTextOrEmpty("ncp_Lanabase"),
-                                           step.GetTextOrEmpty("ncp_LMHostFile"), step.GetTextOrEmpty("ncp_NameServer"),
-                                           step.GetTextOrEmpty("ncp_NameServer1"),
-                                           step.GetTextOrEmpty("ncp_NameServer2"), step.GetTextOrEmpty("ncp_NodeType"),
-                                           step.GetTextOrEmpty("ncp_ScopeID"), step.GetTextOrEmpty("ncp_SearchList"));
+    // The TCP/IP values in the order the settings take them.
+    static constexpr const char* kTcpIpNames[] = {
+        "ncp_Domain",      "ncp_EnableDNS",   "ncp_HostName", "ncp_Lanabase", "ncp_LMHostFile", "ncp_NameServer",
+        "ncp_NameServer1", "ncp_NameServer2", "ncp_NodeType", "ncp_ScopeID",  "ncp_SearchList"};
+    CString tcpIp[std::size(kTcpIpNames)];
+    bool bTcpIpGiven = false;
+    for (size_t i = 0; i < std::size(kTcpIpNames); ++i) {
+        tcpIp[i] = step.GetTextOrEmpty(kTcpIpNames[i]);
+        bTcpIpGiven = bTcpIpGiven || !tcpIp[i].IsEmpty();
+    }
+    const LONG nTcpIp = WriteTcpIpSettings(tcpIp[0], tcpIp[1], tcpIp[2], tcpIp[3], tcpIp[4], tcpIp[5], tcpIp[6],
+                                           tcpIp[7], tcpIp[8], tcpIp[9], tcpIp[10]);
     // The provider's record is kept either way; what could not be written
     // is told rather than found missing at the first dial.
-    bool bTcpIpGiven = false;
-    for (const char* pszName :
-         {"ncp_Domain", "ncp_EnableDNS", "ncp_HostName", "ncp_Lanabase", "ncp_LMHostFile", "ncp_NameServer",
-          "ncp_NameServer1", "ncp_NameServer2", "ncp_NodeType", "ncp_ScopeID", "ncp_SearchList"})
-        bTcpIpGiven = bTcpIpGiven || !step.GetTextOrEmpty(pszName).IsEmpty();
     if (dwEntry != 0 || (nTcpIp != 0 && bTcpIpGiven)) {
         CString strWhat;
         if (dwEntry != 0)

@@ -643,11 +643,7 @@ void CMailTransfers::CloseSessions()
     }
     // What the sending did so far is saved; the messages that have not gone
     // wait for the next Send.
-    if (m_bSaveDue || !m_markedOnDisk.empty()) {
-        m_bSaveDue = FALSE;
-        m_markedOnDisk.clear();
-        m_store.Save();
-    }
+    SaveSendingResult();
 }
 
 BOOL CMailTransfers::QueueAndSend(const CMsgHeader& message)
@@ -820,13 +816,19 @@ void CMailTransfers::MarkQueuedOnDisk(CMsgHeader* pAlso)
         pMessage->SetMark(CMsgHeader::kSendUnknownField, FALSE);
 }
 
-void CMailTransfers::SaveIfSendingEnded()
+void CMailTransfers::SaveSendingResult()
 {
-    if (m_pSend || (!m_bSaveDue && m_markedOnDisk.empty()))
+    if (!m_bSaveDue && m_markedOnDisk.empty())
         return;
     m_bSaveDue = FALSE;
     m_markedOnDisk.clear();
     m_store.Save();
+}
+
+void CMailTransfers::SaveIfSendingEnded()
+{
+    if (!m_pSend)
+        SaveSendingResult();
 }
 
 int CMailTransfers::SendNextQueued()

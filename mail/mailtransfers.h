@@ -188,8 +188,10 @@ private:
     // on disk as one that may have gone: a crash before the store is saved
     // again never sends one of them a second time unasked. One save for all.
     void MarkQueuedOnDisk(CMsgHeader* pAlso);
-    // Once nothing is being sent: the store saved with what the sending did
-    // (the sent messages in Sent, the others waiting again), once.
+    // The store saved with what the sending did (the sent messages in Sent,
+    // the others waiting again), once; nothing when nothing is due.
+    void SaveSendingResult();
+    // The same once nothing is being sent.
     void SaveIfSendingEnded();
     BOOL StartSend(CMsgHeader* pOutboxMessage, const CMsgHeader* pPrepared);
 

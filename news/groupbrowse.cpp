@@ -72,6 +72,13 @@ CString FormatNoNewsServer(const char* pszGroup)
     return strText;
 }
 
+CString AsStatusLine(const CString& strText)
+{
+    CString strLine = strText;
+    strLine.Replace("\n", " ");
+    return strLine;
+}
+
 void ReportNewsServerError(const char* pszServer, int nOperation, const char* pszReply)
 {
     MessageBeep(MB_OK);

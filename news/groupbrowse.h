@@ -26,6 +26,8 @@ CString FormatBadGroupName(const char* pszGroup);
 // Why nothing of a newsgroup source can be asked for: it names no news
 // server.
 CString FormatNoNewsServer(const char* pszGroup);
+// One of those texts as the status line shows it: on one line.
+CString AsStatusLine(const CString& strText);
 
 // A newsgroup name typed or chosen goes on command lines and into articles:
 // a name that is not one is refused with a box. An empty name passes.

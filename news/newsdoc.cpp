@@ -185,12 +185,6 @@ BOOL CNewsDoc::DisplaysReadArticles()
     return g_pApp ? g_pApp->GetUserPreferences()->m_news.m_bDisplayRead != 0 : TRUE;
 }
 
-void CNewsDoc::MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHeader, int bRead)
-{
-    if (pHeader)
-        MailReadStatesChanged(pSource, {pHeader}, bRead);
-}
-
 void CNewsDoc::MailReadStatesChanged(CFolderNewsSource* pSource, const std::vector<CMsgHeader*>& headers, int bRead)
 {
     // The mail window shares the store: its list and folder pane show the

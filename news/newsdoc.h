@@ -134,7 +134,6 @@ protected:
     void RedrawTree() override;
     void SetModified() override { SetModifiedFlag(TRUE); }
     BOOL DisplaysReadArticles() override;
-    void MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHeader, int bRead) override;
     void MailReadStatesChanged(CFolderNewsSource* pSource, const std::vector<CMsgHeader*>& headers, int bRead) override;
     HWND GetNewsFrame() override;
     void ShowArticle(CMsgHeader* pHeader) override;

@@ -866,7 +866,7 @@ void CNewsOutline::SetReadState(int nRow, int bRead)
     CFolderNewsSource* pFolderSource = nullptr;
     CMsgHeader* pHeader = ApplyReadState(nRow, bRead, pFolderSource);
     if (pHeader && pFolderSource)
-        m_pHost->MailReadStateChanged(pFolderSource, pHeader, bRead);
+        m_pHost->MailReadStatesChanged(pFolderSource, {pHeader}, bRead);
 }
 
 void CNewsOutline::SetReadStates(const std::vector<int>& rows, int bRead)

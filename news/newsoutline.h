@@ -166,16 +166,9 @@ public:
     virtual void SetModified() {}
     // The news preference that shows read articles.
     virtual BOOL DisplaysReadArticles() { return TRUE; }
-    // A mail-folder message changed its read flag: the mail window shows
-    // the mark of that very message, or the store is saved.
-    virtual void MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHeader, int bRead)
-    {
-        (void)pSource;
-        (void)pHeader;
-        (void)bRead;
-    }
-    // Many messages of one mail-folder source changed their read flag in
-    // one command: told once, so the store is saved once.
+    // Messages of one mail-folder source changed their read flag in one
+    // command: the mail window shows the marks of those very messages, or
+    // the store is saved; told once, so the store is saved once.
     virtual void MailReadStatesChanged(CFolderNewsSource* pSource, const std::vector<CMsgHeader*>& headers, int bRead)
     {
         (void)pSource;

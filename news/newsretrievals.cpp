@@ -345,10 +345,7 @@ void CNewsRetrievals::ReportNoServer(const CNNTPNewsSource* pSource)
 {
     const CString strText =
         FormatNoNewsServer(pSource->m_strGroup.IsEmpty() ? pSource->GetName() : pSource->m_strGroup.c_str());
-    // The status line holds one line.
-    CString strStatus = strText;
-    strStatus.Replace("\n", " ");
-    SetStatusText(strStatus);
+    SetStatusText(AsStatusLine(strText));
     MessageBeep(MB_ICONEXCLAMATION);
     AfxMessageBox(strText, MB_ICONEXCLAMATION);
 }

@@ -96,10 +96,6 @@ public:
     void RedrawTree() override { m_pOwner->RedrawTree(); }
     void SetModified() override { m_pOwner->SetModified(); }
     BOOL DisplaysReadArticles() override { return m_pOwner->DisplaysReadArticles(); }
-    void MailReadStateChanged(CFolderNewsSource* pSource, CMsgHeader* pHeader, int bRead) override
-    {
-        m_pOwner->MailReadStateChanged(pSource, pHeader, bRead);
-    }
     void MailReadStatesChanged(CFolderNewsSource* pSource, const std::vector<CMsgHeader*>& headers, int bRead) override
     {
         m_pOwner->MailReadStatesChanged(pSource, headers, bRead);

@@ -174,10 +174,7 @@ void TNntpRetrieval::ReportFailure(int nOperation, int nError)
         strWhy = DescribeNntpResult(nError);
     }
     const CString strText = FormatNewsFailure(GetItemServer(), nOperation, strWhy);
-    // The status line holds one line.
-    CString strStatus = strText;
-    strStatus.Replace("\n", " ");
-    m_pOwner->SetStatusText(strStatus);
+    m_pOwner->SetStatusText(AsStatusLine(strText));
     MessageBeep(MB_ICONEXCLAMATION);
     AfxMessageBox(strText, MB_ICONEXCLAMATION);
 }
