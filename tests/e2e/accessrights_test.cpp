@@ -8,6 +8,8 @@
 #include "e2e/realprogram.h"
 #include "e2e/userstore.h"
 
+#include "browser/htmldocument.h"
+#include "browser/httpcatch.h"
 #include "core/appservices.h"
 #include "core/censoredlist.h"
 #include "core/contentfilter.h"
@@ -23,7 +25,9 @@
 #include "mail/msgview.h"
 #include "mail/msgwindows.h"
 #include "net/asynctask.h"
+#include "platform/base/atom.h"
 #include "platform/ui/dialog.h"
+#include "resources/messages.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/templates.h"
@@ -31,12 +35,15 @@
 #include "support/catchers.h"
 #include "support/columnlistrow.h"
 #include "support/installeddata.h"
+#include "support/nginx.h"
 #include "telnet/telnetframe.h"
 #include "telnet/telnetview.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +75,52 @@ struct AccessRights : RealProgram {
         });
         g_pMainFrame->SendMessage(WM_COMMAND, ID_LOGIN_DIFFERENT_USER);
         ASSERT_EQ(UserServices().GetCurrentUserName(), CString(pszName));
+    }
+
+    // Log In As Different User with the account's password typed; the
+    // script runs while the password dialog waits, its loop serving the
+    // program.
+    void LogInWithPassword(const char* pszName, const char* pszPassword, const std::function<void()>& whileAsked,
+                           int nAnswer = IDOK)
+    {
+        CModalResponder login;
+        login.AnswerDialog([pszName](CWnd* pDlg) {
+            auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(1000));
+            pList->SetCurSel(pList->FindStringExact(-1, pszName));
+            pDlg->SendMessage(WM_COMMAND, MAKELONG(1000, LBN_DBLCLK), reinterpret_cast<LPARAM>(pList->m_hWnd));
+            return IDCANCEL;
+        });
+        login.AnswerDialog([&](CWnd* pDlg) {
+            whileAsked();
+            pDlg->SetDlgItemText(IDC_PASSWORD, pszPassword);
+            if (nAnswer == IDOK)
+                pDlg->SendMessage(WM_COMMAND, IDOK);
+            return nAnswer;
+        });
+        login.SetDefaultDialogScript([](CWnd*) { return IDOK; });
+        g_pMainFrame->SendMessage(WM_COMMAND, ID_LOGIN_DIFFERENT_USER);
+        m_asked.insert(m_asked.end(), login.Asked().begin(), login.Asked().end());
+    }
+
+    // A second start's command line, as the running program receives it.
+    static void HandOver(const std::string& path)
+    {
+        g_pMainFrame->PostMessage(WM_OPENCOMMANDLINE, GlobalAddAtom(path.c_str()), 0);
+    }
+
+    static void SetPassword(const char* pszName, const char* pszPassword)
+    {
+        CUsersData& users = UserSession().GetUsersData();
+        for (int i = 0; i < users.GetCount(); ++i)
+            if (users.GetAt(i) && users.GetAt(i)->GetName() == pszName)
+                users.GetAt(i)->SetPassword(pszPassword);
+        ASSERT_TRUE(UserSession().SaveUsersFile());
+    }
+
+    static CString ShownTitle()
+    {
+        CHtmlDocument* pDoc = theApp.GetBrowserFrame() ? GetCurrentBrowserDocument() : nullptr;
+        return pDoc ? pDoc->GetPageTitle() : CString();
     }
 
     // Shows the page in the browser window and lets every macro step run;
@@ -135,6 +188,8 @@ struct AccessRights : RealProgram {
                 return true;
         return false;
     }
+
+    std::vector<ModalQuestion> m_asked;
 
     COemDefaults Installation() const { return COemDefaults((Base() + "Velnaro.ini").c_str()); }
 
@@ -317,6 +372,107 @@ TEST_F(AccessRights, AfterAFirstStartAChildDoesNotReachUserSetupThroughTheWizard
     EXPECT_EQ(WizardOffersUserSetup(), "0 0");
     UserSession().GetCurrentUser()->m_bAdministrator = TRUE;
     EXPECT_EQ(WizardOffersUserSetup(), "1 1");
+}
+
+// A second start hands a page over while the password of another account is
+// asked: the account still logged in is the one it opens for. The child's
+// list refuses it while the administrator's password is asked, and Cancel
+// leaves the child with nothing of it; a page the administrator opened
+// while the child's password was asked closes before the child takes over.
+TEST_F(AccessRights, AnAccountTakesOverOnlyOnceItsPasswordIsAccepted)
+{
+    QTemporaryDir elsewhere;
+    const std::string page = elsewhere.path().toStdString() + "/games.htm";
+    Write(page, "<TITLE>Games</TITLE><P>Games");
+    ContentFilter().GetPrivateList()->Add(4, ("file://" + page).c_str(), 0);
+    ASSERT_TRUE(ContentFilter().GetPrivateList()->Save());
+    SetPassword("Administrator", "boss");
+    SetPassword("Kid", "kid");
+    LogInWithPassword("Kid", "kid", [] {});
+    ASSERT_EQ(UserServices().GetCurrentUserName(), CString("Kid"));
+    UserSession().GetCurrentUser()->m_bFilterOn = TRUE;
+
+    // The hand-off while the administrator's password is asked; Cancel.
+    CString strWhileAsked;
+    m_asked.clear();
+    LogInWithPassword(
+        "Administrator", "boss",
+        [&] {
+            strWhileAsked = UserServices().GetCurrentUserName();
+            HandOver(page);
+            const size_t nAsked = CModalResponder::Current()->Asked().size();
+            RunEventsUntil([&] { return WaitForPage(50) && CModalResponder::Current()->Asked().size() > nAsked; },
+                           5000);
+        },
+        IDCANCEL);
+    EXPECT_EQ(strWhileAsked, CString("Kid"));
+    const auto refused = std::find_if(m_asked.begin(), m_asked.end(), [](const ModalQuestion& q) {
+        return q.text.find("has a rating of") != std::string::npos;
+    });
+    EXPECT_NE(refused, m_asked.end());
+    EXPECT_EQ(UserServices().GetCurrentUserName(), CString("Kid"));
+    EXPECT_NE(ShownTitle(), CString("Games"));
+
+    // The administrator logged in; the page handed over while the child's
+    // password is asked opens for him, and goes when the child takes over.
+    LogInWithPassword("Administrator", "boss", [] {});
+    ASSERT_EQ(UserServices().GetCurrentUserName(), CString("Administrator"));
+    CString strShownWhileAsked;
+    LogInWithPassword("Kid", "kid", [&] {
+        HandOver(page);
+        RunEventsUntil([] { return WaitForPage(50) && ShownTitle() == CString("Games"); }, 5000);
+        strShownWhileAsked = ShownTitle();
+    });
+    EXPECT_EQ(strShownWhileAsked, CString("Games"));
+    EXPECT_EQ(UserServices().GetCurrentUserName(), CString("Kid"));
+    EXPECT_EQ(theApp.GetBrowserFrame(), nullptr);
+}
+
+// A web site's password typed by one account is not sent for the next: the
+// child who logs in after the administrator is asked for it, against a real
+// nginx that asks for it.
+TEST_F(AccessRights, AWebPasswordOneAccountTypedIsNotSentForTheNext)
+{
+    QTemporaryDir web;
+    CNginxServer nginx;
+    {
+        QFile users(web.path() + "/htpasswd");
+        ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+        users.write("joe:{PLAIN}open sesame\n");
+    }
+    ASSERT_EQ(nginx.Start(web.path(), "    location /private/ { auth_basic \"Staff\"; auth_basic_user_file " +
+                                          web.path().toStdString() + "/htpasswd; }\n"),
+              "");
+    ASSERT_TRUE(nginx.Write("private/staff.html", "<TITLE>Staff only</TITLE><P>Secret plans"));
+    const std::string address = nginx.Url("/private/staff.html");
+    const auto Open = [&](BOOL bAnswer) {
+        CModalResponder answers;
+        answers.AnswerDialog([bAnswer](CWnd* pDlg) {
+            if (!bAnswer)
+                return IDCANCEL;
+            pDlg->SetDlgItemText(1002, "joe");
+            pDlg->SetDlgItemText(1350, "open sesame");
+            pDlg->SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        answers.SetDefaultDialogScript([](CWnd*) { return IDCANCEL; });
+        theApp.OpenURL(address.c_str());
+        EXPECT_TRUE(WaitForPage());
+        std::vector<std::string> asked;
+        for (const ModalQuestion& q : answers.Asked())
+            asked.push_back(q.text);
+        return asked;
+    };
+
+    EXPECT_EQ(Open(TRUE), (std::vector<std::string>{"Authorization"}));
+    EXPECT_EQ(ShownTitle(), CString("Staff only"));
+    LogInAs("Kid");
+    const std::vector<std::string> asked = Open(FALSE);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], "Authorization");
+    EXPECT_NE(ShownTitle(), CString("Staff only"));
+    theApp.CloseToolWindows();
+    RunEventsFor(50);
 }
 
 }  // namespace

@@ -292,6 +292,13 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ScanFilesForViruses));
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, SubmitInBackground));
 
+    // What each login replaces of the browser's.
+    IUserCache& cache = UserCache();
+    w.push_back(WIRE_OVERRIDES(IUserCache, cache, ApplyCacheSettings));
+    w.push_back(WIRE_OVERRIDES(IUserCache, cache, EmptyCache));
+    w.push_back(WIRE_OVERRIDES(IUserCache, cache, ClearPageCache));
+    w.push_back(WIRE_OVERRIDES(IUserCache, cache, ForgetSitePasswords));
+
     IMailServices& mail = MailServices();
     w.push_back(WIRE_OVERRIDES(IMailServices, mail, LoadMailboxes));
     w.push_back(WIRE_OVERRIDES(IMailServices, mail, SaveMailboxes));
