@@ -11,6 +11,7 @@
 #include "common/url.h"
 #include "core/popupmenu.h"
 #include "core/ratedlgs.h"
+#include "core/rights.h"
 #include "core/timertable.h"
 #include "core/velnaroapp.h"
 #include "platform/base/file.h"
@@ -695,11 +696,11 @@ void CHtmlView::OnRatePage()
 
 void CHtmlView::OnIgnoredCommand() {}
 
-void CHtmlView::OnUpdateRating(CCmdUI* pCmdUI) { pCmdUI->Enable(CanChangeRatings()); }
+void CHtmlView::OnUpdateRating(CCmdUI* pCmdUI) { pCmdUI->Enable(CanChangeInstallation()); }
 
 void CHtmlView::OnUpdateSaveImageAs(CCmdUI* pCmdUI)
 {
-    BOOL bEnable = CanChangeRatings();
+    BOOL bEnable = CanChangeInstallation();
     if (bEnable) {
         const URL url(g_strContext, CurrentURL());
         if (const CCacheEntry* pEntry = FindCacheEntryForURL(url, TRUE); pEntry && IsCacheEntryBeingWritten(pEntry))

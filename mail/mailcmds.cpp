@@ -7,6 +7,7 @@
 #include "core/maildata.h"
 #include "core/prefsheet.h"
 #include "core/ratedlgs.h"
+#include "core/rights.h"
 #include "core/userinfo.h"
 #include "core/velnaroapp.h"
 #include "mail/addrbook.h"
@@ -225,7 +226,7 @@ void CMailFrame::OnUpdateMessageCommand(CCmdUI* pCmdUI)
 void CMailFrame::OnUpdateRateSender(CCmdUI* pCmdUI)
 {
     const CUserInfo* pUser = g_pApp ? g_pApp->GetCurrentUser() : nullptr;
-    pCmdUI->Enable(CanChangeRatings() && pUser && pUser->m_bFilterOn && !IsFolderPaneActive());
+    pCmdUI->Enable(CanChangeInstallation() && pUser && pUser->m_bFilterOn && !IsFolderPaneActive());
 }
 
 // ---- transfers ----

@@ -4,6 +4,7 @@
 #include "core/contentfilter.h"
 #include "core/prefsheet.h"
 #include "core/ratedlgs.h"
+#include "core/rights.h"
 #include "core/velnaroapp.h"
 #include "mail/attachdlg.h"
 #include "mail/attachinfo.h"
@@ -605,5 +606,5 @@ void CMailReceivedView::OnRateSender()
 
 void CMailReceivedView::OnUpdateRateSender(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(CanChangeRatings() && IsContentFilterOn());
+    pCmdUI->Enable(CanChangeInstallation() && IsContentFilterOn());
 }

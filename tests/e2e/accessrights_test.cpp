@@ -15,6 +15,7 @@
 #include "core/contentfilter.h"
 #include "core/oemdefaults.h"
 #include "core/ratedlgs.h"
+#include "core/userdlgs.h"
 #include "core/userinfo.h"
 #include "core/usersdata.h"
 #include "mail/folderstore.h"
@@ -24,6 +25,8 @@
 #include "mail/msgheader.h"
 #include "mail/msgview.h"
 #include "mail/msgwindows.h"
+#include "net/appdata.h"
+#include "net/providerdlg.h"
 #include "net/asynctask.h"
 #include "platform/base/atom.h"
 #include "platform/ui/dialog.h"
@@ -473,6 +476,135 @@ TEST_F(AccessRights, AWebPasswordOneAccountTypedIsNotSentForTheNext)
     EXPECT_NE(ShownTitle(), CString("Staff only"));
     theApp.CloseToolWindows();
     RunEventsFor(50);
+}
+
+// What every account shares is changed only by an account that may change
+// the installation, on every route: the Set Up menu's commands, the
+// functions they run and the private list's buttons. The first start's own
+// account may too, until another account logs in.
+TEST_F(AccessRights, WhatEveryAccountSharesIsChangedOnlyByWhoMayChangeTheInstallation)
+{
+    ContentFilter().GetPrivateList()->Add(4, "http://games.example/", 0);
+    ASSERT_TRUE(ContentFilter().GetPrivateList()->Save());
+    struct Seen {
+        std::vector<bool> enabled;         // the three Set Up commands
+        std::vector<std::string> dialogs;  // what each route showed
+        std::vector<std::string> entries;  // the private list afterwards
+    };
+    const auto TryEveryRoute = [&] {
+        Seen seen;
+        const UINT commands[] = {ID_SETUP_PROVIDERS, ID_SETUP_USERS, ID_SETUP_CONTENT_FILTER};
+        for (UINT nID : commands)
+            seen.enabled.push_back(Enabled(g_pMainFrame, nID));
+        CModalResponder answers;
+        answers.SetDefaultDialogScript([&](CWnd* pDlg) {
+            CString strCaption;
+            pDlg->GetWindowText(strCaption);
+            seen.dialogs.push_back(strCaption.str());
+            return IDCANCEL;
+        });
+        // Each Set Up command sent anyway, and the function it runs.
+        for (UINT nID : commands)
+            g_pMainFrame->SendMessage(WM_COMMAND, nID);
+        RunInternetProvidersDialog(g_pMainFrame);
+        RunUserSetup(g_pMainFrame);
+        RunPrivateRatingList(g_pMainFrame);
+        // The private list's buttons, the dialog shown as it is.
+        answers.AnswerDialog([&](CWnd* pDlg) {
+            seen.dialogs.push_back("list");
+            auto* pList = dynamic_cast<CColumnList*>(pDlg->GetDlgItem(IDC_RATINGLIST_LIST));
+            for (UINT nButton :
+                 {UINT(IDC_RATINGLIST_PROPERTIES), UINT(IDC_RATINGLIST_REMOVE), UINT(IDC_RATINGLIST_CREATE)}) {
+                pList->SelectRow(0);
+                pDlg->SendMessage(WM_COMMAND, MAKELONG(nButton, BN_CLICKED));
+            }
+            return IDCANCEL;
+        });
+        CPrivateRatingListDlg list(g_pMainFrame);
+        list.DoModal();
+        seen.entries = PrivateEntries();
+        return seen;
+    };
+
+    // The first start's account, with its administrator's rights taken
+    // away, still sets the installation up until another account logs in.
+    UserSession().GetCurrentUser()->m_bAdministrator = FALSE;
+    EXPECT_TRUE(Enabled(g_pMainFrame, ID_SETUP_PROVIDERS));
+    LogInAs("Kid");
+    LogInAs("Administrator");
+    EXPECT_FALSE(Enabled(g_pMainFrame, ID_SETUP_PROVIDERS));
+    UserSession().GetCurrentUser()->m_bAdministrator = TRUE;
+
+    LogInAs("Kid");
+    const Seen child = TryEveryRoute();
+    EXPECT_EQ(child.enabled, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(child.dialogs, (std::vector<std::string>{"list"}));
+    EXPECT_EQ(child.entries, (std::vector<std::string>{"http://games.example/"}));
+
+    LogInAs("Administrator");
+    const Seen admin = TryEveryRoute();
+    EXPECT_EQ(admin.enabled, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(admin.dialogs,
+              (std::vector<std::string>{"Internet Providers", "User Setup", "Private Rating List", "Internet Providers",
+                                        "User Setup", "Private Rating List", "list", "Rate URL", "Rate URL"}));
+    EXPECT_TRUE(admin.entries.empty());
+}
+
+// A page the installation put in its own folder runs for a child none of
+// the words that change what every account shares: the provider with its
+// dial-up entry and TCP/IP values, the provider's set-up program, the
+// program's files, the rating lists, a restart. The administrator opening
+// the same pages is asked, and each word runs.
+TEST_F(AccessRights, AChildRunsNoWordThatChangesTheInstallation)
+{
+    CInstalledData installed;
+    Write(installed / "provider.htm", "<TITLE>Sign up</TITLE><P>Sign up"
+                                      "<VELNARO provider name=\"Kids Net\" login_name=kid login_password=pw>"
+                                      "<VELNARO setup prog_name=\"Kids Net\" prog_password=pw>");
+    Write(installed / "update.htm", "<TITLE>Update</TITLE><P>Update"
+                                    "<VELNARO downloadfiles><VELNARO updatefiles><VELNARO updatewardlyne>");
+    Write(installed / "restart.htm", "<TITLE>Restart</TITLE><P>Restart<VELNARO restart>");
+    struct Seen {
+        std::vector<std::string> asked;
+        bool bProvider = false;   // "Kids Net" among the providers
+        CString strStatus;        // the main frame's status line
+        bool bListsRead = false;  // the supplied rating list read again
+    };
+    const auto OpenPages = [&](std::initializer_list<const char*> pages) {
+        Seen seen;
+        g_pMainFrame->SetStatusText("");
+        const CCensoredList* pSupplied = ContentFilter().GetSuppliedList();
+        CModalResponder answers;
+        answers.SetDefaultDialogScript([](CWnd*) { return IDCANCEL; });
+        for (int i = 0; i < 5; ++i)
+            answers.Answer(IDNO);
+        for (const char* pszPage : pages) {
+            const std::vector<std::string> asked = ShowPage(installed / pszPage);
+            seen.asked.insert(seen.asked.end(), asked.begin(), asked.end());
+        }
+        seen.bProvider = CAppData().FindProvider("Kids Net") != nullptr;
+        seen.strStatus = g_pMainFrame->GetStatusBar().GetPaneText(0);
+        seen.bListsRead = ContentFilter().GetSuppliedList() != pSupplied;
+        theApp.CloseToolWindows();
+        RunEventsFor(50);
+        return seen;
+    };
+
+    LogInAs("Kid");
+    const Seen child = OpenPages({"provider.htm", "update.htm", "restart.htm"});
+    EXPECT_TRUE(child.asked.empty());
+    EXPECT_FALSE(child.bProvider);
+    EXPECT_EQ(child.strStatus, CString());
+    EXPECT_FALSE(child.bListsRead);
+
+    LogInAs("Administrator");
+    const Seen admin = OpenPages({"provider.htm", "update.htm"});
+    ASSERT_EQ(admin.asked.size(), 3u);
+    EXPECT_NE(admin.asked[0].find("Internet provider \"Kids Net\""), std::string::npos) << admin.asked[0];
+    EXPECT_EQ(admin.asked[1], "Velnaro Needs The QMX-Net Setup Disc");
+    EXPECT_NE(admin.asked[2].find("replace program files"), std::string::npos) << admin.asked[2];
+    EXPECT_EQ(admin.strStatus, CString("Version checked and up to date."));
+    EXPECT_TRUE(admin.bListsRead);
 }
 
 }  // namespace
