@@ -18,6 +18,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 #include "platform/system/process.h"
 #include "platform/ui/frame.h"
@@ -85,13 +86,13 @@ void StartDownload(const URL& url, int nKind, const CMimeTypeInfo* pType)
 {
     if (nKind == CMimeTypeInfo::handlerWav) {
         const CString strFile = GetScratchDirectory() + MakeCacheFileName("wav");
-        getbinaryFile(url, strFile, PlaySoundFile, 0, 0, 0);
+        getbinaryFile(url, strFile, PlaySoundFile, 0, 0, DOWNLOAD_SCRATCH);
         return;
     }
     if (pType && pType->m_nAction == CMimeTypeInfo::actionProgram) {
         const CString strFile = GetScratchDirectory() + MakeCacheFileName("") + AddressExtension(url);
         HelperPrograms()[strFile] = pType->m_strActionText;
-        if (!getbinaryFile(url, strFile, RunHelperOnFile, 0, 0, DOWNLOAD_NOTSHOWN))
+        if (!getbinaryFile(url, strFile, RunHelperOnFile, 0, 0, DOWNLOAD_NOTSHOWN | DOWNLOAD_SCRATCH))
             HelperPrograms().erase(strFile);
         return;
     }
@@ -111,13 +112,16 @@ BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAct
     TBrowserCatch* pCatch = NewRetriever(url);
     if (!pCatch)
         return FALSE;
-    auto* pSink = new CDownloadParser(strDestination, pCatch, url, tFileTime);
+    auto* pSink = new CDownloadParser(strDestination, pCatch, url, tFileTime,
+                                      (nFlags & DOWNLOAD_SCRATCH) ? 0 : UINT(CSafeFile::userChosen));
     if (!pSink->IsOpen()) {
+        const BOOL bTold = pSink->IsRefused();
         CString strText;
         strText.Format(IDS_DOWNLOAD_CREATE_FAILED, pSink->GetFileName().c_str());
         delete pSink;
         delete pCatch;
-        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+        if (!bTold)
+            AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     pCatch->SetSink(pSink);

@@ -14,6 +14,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
@@ -74,7 +75,7 @@ CString GetDownloadDirectory()
     return "/tmp/";
 }
 
-CBinaryParser::CBinaryParser(LPCTSTR pszDestination, long tFileTime)
+CBinaryParser::CBinaryParser(LPCTSTR pszDestination, long tFileTime, UINT nSafeFlags)
     : m_pBuffer(new BYTE[kBufferSize]), m_tFileTime(tFileTime)
 {
     const CString strDestination = pszDestination ? pszDestination : "";
@@ -91,8 +92,11 @@ CBinaryParser::CBinaryParser(LPCTSTR pszDestination, long tFileTime)
     // The temporary file beside the target is made now, so a download that
     // cannot be written is refused before it starts.
     auto pFile = std::make_unique<CSafeFile>();
-    if (pFile->OpenReplace(m_strFileName))
+    CFileException error;
+    if (pFile->OpenReplace(m_strFileName, nSafeFlags, &error))
         m_pFile = std::move(pFile);
+    else
+        m_bRefused = error.m_lOsError == LONG(ERROR_OWN_FILE);
 }
 
 CBinaryParser::~CBinaryParser()
@@ -154,8 +158,9 @@ void CBinaryParser::End()
 
 void CBinaryParser::CheckForViruses() { ScanForViruses(m_strFileName); }
 
-CDownloadParser::CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime)
-    : CBinaryParser(pszDestination, tFileTime), m_strServer(url.m_host.GetText()), m_pCatch(pCatch)
+CDownloadParser::CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime,
+                                 UINT nSafeFlags)
+    : CBinaryParser(pszDestination, tFileTime, nSafeFlags), m_strServer(url.m_host.GetText()), m_pCatch(pCatch)
 {
     if (!IsOpen())
         return;

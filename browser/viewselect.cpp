@@ -15,6 +15,7 @@
 #include "core/timertable.h"
 #include "core/velnaroapp.h"
 #include "platform/base/file.h"
+#include "platform/base/lasterror.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/cursor.h"
@@ -681,7 +682,7 @@ void CHtmlView::OnSaveImageAs()
     CString strPath;
     if (!AskDownloadFileName(g_strContext, strPath, this))
         return;
-    if (!CopyFetchedFile(strLocal, strPath))
+    if (!CopyFetchedFile(strLocal, strPath) && GetLastError() != ERROR_OWN_FILE)
         AfxMessageBox("The picture could not be saved to " + strPath + ".", MB_OK | MB_ICONEXCLAMATION);
 }
 

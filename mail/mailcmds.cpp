@@ -26,6 +26,7 @@
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/strings.h"
+#include "platform/base/lasterror.h"
 
 #include <algorithm>
 
@@ -415,7 +416,7 @@ void CMailFrame::OnSaveAs()
         return;
     CMsgHeader copy;
     BuildSaveAsCopy(*pMessage, copy, m_pStore->GetBodyPath());
-    if (!WriteMailFile(copy, dlg.GetPathName()))
+    if (!WriteMailFile(copy, dlg.GetPathName()) && GetLastError() != ERROR_OWN_FILE)
         Inform("The message could not be saved to " + dlg.GetPathName() + ".", MB_ICONEXCLAMATION);
 }
 

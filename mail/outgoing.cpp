@@ -475,7 +475,7 @@ BOOL WriteMailFile(const CMsgHeader& header, LPCTSTR lpszPath)
     if (!strHead.view().ends_with("\r\n\r\n"))
         strHead += "\r\n";
     const CString strText = strHead + header.m_strBodyText;
-    return lpszPath && WriteFileSafely(lpszPath, strText.view()) ? TRUE : FALSE;
+    return lpszPath && WriteFileSafely(lpszPath, strText.view(), CSafeFile::userChosen) ? TRUE : FALSE;
 }
 
 std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath)

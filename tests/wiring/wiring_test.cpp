@@ -45,6 +45,7 @@
 #include "platform/base/registered.h"
 #include "platform/system/process.h"
 #include "platform/base/damagedfile.h"
+#include "platform/base/ownfiles.h"
 #include "platform/ui/ctrlbar.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
@@ -263,6 +264,7 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IUserServices, users, ApplyPlacement));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, GetUserCount));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, IsAdministrator));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, IsFirstStartAccount));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, GetCurrentUserName));
 
     INetworkServices& network = NetworkServices();
@@ -291,6 +293,12 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ScanForViruses));
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ScanFilesForViruses));
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, SubmitInBackground));
+
+    // The program's data folders, and the words for a choice of the user's
+    // that is one of them.
+    IOwnFolders& ownFolders = OwnFolders();
+    w.push_back(WIRE_OVERRIDES(IOwnFolders, ownFolders, AddDataFolders));
+    w.push_back(WIRE_OVERRIDES(IOwnFolders, ownFolders, TellRefusedChoice));
 
     // What each login replaces of the browser's.
     IUserCache& cache = UserCache();
