@@ -483,11 +483,13 @@ void URL::Resolve(const char* text, const URL& base)
         if (parts.bAuthority) {
             m_host = ref.m_host;
             m_nPort = ref.m_nPort;
+            m_badPort = ref.m_badPort;
             m_path = ref.m_path;
             m_query = ref.m_query;
         } else {
             m_host = base.m_host;
             m_nPort = base.m_nPort;
+            m_badPort = base.m_badPort;
             if (ref.m_path.IsEmpty()) {
                 // "?y" and "#s" stay on the base's own document.
                 m_path = base.m_path;

@@ -376,6 +376,11 @@ TEST(Url, PortTextsThatAreNoPort)
         EXPECT_EQ(PortRefusalText(url.m_badPort.GetText()).str(),
                   "\"" + std::string(pszPort) + "\" is not a port. A port is a number from 1 to 65535.");
     }
+    // Also where a reference names its own host against a page's address.
+    URL page("http://h/d/p.html", GetEmptyURL());
+    URL reference("//other.example:65559/x", page);
+    EXPECT_EQ(reference.GetText(), "http://other.example:65559/x");
+    EXPECT_FALSE(reference.IsSendable());
     URL empty("http://h:/p", GetEmptyURL());
     EXPECT_EQ(empty.m_nPort, 0);
     EXPECT_TRUE(empty.IsSendable());
