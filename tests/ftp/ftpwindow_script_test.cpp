@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -548,6 +549,35 @@ TEST_F(FtpWindowScript, ALastLineWithoutItsEndAndAnOverlongLineAreReadAsTheBrows
     RunEventsFor(100);
     EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "after.txt", "first.txt", "last.txt"}));
     EXPECT_TRUE(answers.Asked().empty());
+    m_pDoc->Transfer().Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+}
+
+// A server whose clock runs ahead of ours lists a file it wrote a moment ago
+// with a time later than ours: the row shows today's date, not a year ago.
+TEST_F(FtpWindowScript, AFileOfTodayFromAServerAheadOfUsIsDatedToday)
+{
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const time_t tAhead = time(nullptr) + 2 * 60 * 60;
+    std::tm ahead{};
+    localtime_r(&tAhead, &ahead);
+    char date[32], shown[16];
+    std::snprintf(date, sizeof date, "%s %2d %02d:%02d", kMonths[ahead.tm_mon], ahead.tm_mday, ahead.tm_hour,
+                  ahead.tm_min);
+    std::snprintf(shown, sizeof shown, "%02d/%02d/%02d", ahead.tm_mon + 1, ahead.tm_mday, ahead.tm_year % 100);
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST", std::string("-rw-r--r--   1 ftp ftp        5 ") + date + " fresh.txt\r\n", seen);
+        p.WaitForClose();
+    });
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
+    EXPECT_EQ(std::string(m_pView->GetRemoteList()->GetRowText(1, 0)), "fresh.txt");
+    EXPECT_EQ(std::string(m_pView->GetRemoteList()->GetRowText(1, 2)), shown) << date;
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
 }
