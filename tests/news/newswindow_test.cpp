@@ -9,6 +9,7 @@
 #include "news/newsframe.h"
 #include "news/newsserversdlg.h"
 #include "news/newssource.h"
+#include "news/sourcepropsdlgs.h"
 #include "news/newsview.h"
 #include "news/nntpheader.h"
 
@@ -25,6 +26,7 @@
 #include "platform/ui/wnd_p.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
+#include "resources/controls.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "innserver.h"
@@ -933,6 +935,62 @@ TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
     for (int i = nRow + 1; i <= rows.GetLastDescendant(nRow); ++i)
         EXPECT_TRUE(DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(i))) << i;
     EXPECT_EQ(pSource->m_nUnread, 2);
+}
+
+// A newsgroup moved to another server in its Properties starts afresh there:
+// the new server's articles are asked for from its first, and none of the
+// old server's rows stays to open the new server's article of its number.
+TEST_F(CNewsWindowTest, AGroupMovedToAnotherServerStartsAfreshThere)
+{
+    const auto overview = [](const char* pszServer, std::initializer_list<int> numbers) {
+        std::string text = "224 overview follows\r\n";
+        for (const int n : numbers)
+            text += std::to_string(n) + "\tArticle " + std::to_string(n) + " of " + pszServer +
+                    "\tann@example.com\tTue, 15 Dec 2026\t<" + std::to_string(n) + "@" + pszServer + ">\t\t10\t1\r\n";
+        return text + ".\r\n";
+    };
+    const auto ids = [](const CNNTPNewsSource* pSource) {
+        std::vector<std::string> all;
+        for (int i = 0; i < pSource->GetArticleCount(); ++i)
+            all.push_back(pSource->GetArticle(i)->m_strMessageId.str());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    CNNTPNewsSource* pSource = AddGroup("alt.moved", "127.0.0.1");
+    {
+        CScriptedNntpServer old;
+        old.Answer("GROUP", "211 3 502 504 alt.moved\r\n");
+        old.Answer("XOVER", overview("old", {502, 503, 504}));
+        old.Answer("QUIT", "205 bye\r\n");
+        SetTestPortMap(119, old.Port());
+        m_pDoc->Retrievals().UpdateSource(pSource);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
+        ASSERT_EQ(ids(pSource), (std::vector<std::string>{"<502@old>", "<503@old>", "<504@old>"}));
+    }
+    // The source's server changed in Newsgroup Properties.
+    RegisterNewsSourceEditor();
+    Select({RowOfObject(pSource)});
+    m_wizardAnswers.AnswerDialog([](CWnd* pProps) {
+        pProps->SetDlgItemText(IDC_NGPROPS_SERVER, "localhost");
+        pProps->SendMessage(WM_COMMAND, IDOK, 0);
+        return IDOK;
+    });
+    m_pView->SendMessage(WM_COMMAND, ID_NEWS_PROPERTIES, 0);
+    SetNewsSourceEditor(nullptr);
+    ASSERT_EQ(std::string(pSource->GetLocation()), "localhost");
+    EXPECT_EQ(pSource->GetArticleCount(), 0);
+    EXPECT_EQ(m_pDoc->GetOutline().Rows().GetDescendantCount(RowOfObject(pSource)), 0);
+
+    CScriptedNntpServer moved;
+    moved.Answer("GROUP", "211 510 1 510 alt.moved\r\n");
+    moved.Answer("XOVER", overview("new", {1, 2, 502, 510}));
+    moved.Answer("QUIT", "205 bye\r\n");
+    SetTestPortMap(119, moved.Port());
+    m_pDoc->Retrievals().UpdateSource(pSource);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
+    EXPECT_NE(moved.Received().find("XOVER 1-510\r\n"), std::string::npos) << moved.Received();
+    EXPECT_EQ(ids(pSource), (std::vector<std::string>{"<1@new>", "<2@new>", "<502@new>", "<510@new>"}));
+    EXPECT_EQ(m_pDoc->GetOutline().Rows().GetDescendantCount(RowOfObject(pSource)), 4);
 }
 
 TEST_F(CNewsWindowTest, ClosingTheReadingWindowStopsTheRetrievalOfItsArticle)
