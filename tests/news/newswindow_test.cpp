@@ -47,6 +47,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -991,6 +992,61 @@ TEST_F(CNewsWindowTest, AGroupMovedToAnotherServerStartsAfreshThere)
     EXPECT_NE(moved.Received().find("XOVER 1-510\r\n"), std::string::npos) << moved.Received();
     EXPECT_EQ(ids(pSource), (std::vector<std::string>{"<1@new>", "<2@new>", "<502@new>", "<510@new>"}));
     EXPECT_EQ(m_pDoc->GetOutline().Rows().GetDescendantCount(RowOfObject(pSource)), 4);
+}
+
+// The retrieval of an article's text that ends without it (refused, or cut
+// off in mid-article) says what failed, and the reading window that waited
+// for the text closes instead of waiting on.
+TEST_F(CNewsWindowTest, AnArticleThatDoesNotComeClosesItsWaitingWindow)
+{
+    RegisterMessageWindows();
+    CNNTPNewsSource* pSource = AddGroup("alt.broken", "127.0.0.1");
+    {
+        CScriptedNntpServer server;
+        server.Answer("GROUP", "211 1 1 1 alt.broken\r\n");
+        server.Answer("XOVER", "224 overview follows\r\n"
+                               "1\tBroken\tann@example.com\tTue, 15 Dec 2026\t<b1@x>\t\t10\t1\r\n.\r\n");
+        server.Answer("QUIT", "205 bye\r\n");
+        SetTestPortMap(119, server.Port());
+        m_pDoc->Retrievals().UpdateSource(pSource);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
+        ASSERT_EQ(pSource->GetArticleCount(), 1);
+    }
+    // What the box says; with none, what the status line says.
+    const struct {
+        const char* name;
+        std::string answer;
+        bool cut;
+        std::string told;
+    } cases[] = {
+        {"refused", "423 no such article\r\n", false, "423 no such article"},
+        {"cut off", "220 1 <b1@x>\r\nSubject: Broken\r\n\r\nThe first line and no", true,
+         "The following error occurred with the news server 127.0.0.1"},
+        {"no server", "", false, "Unable to connect to news server."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<CScriptedNntpServer> server;
+        if (!c.answer.empty()) {
+            server.emplace();
+            server->Answer("GROUP", "211 1 1 1 alt.broken\r\n");
+            server->Answer("ARTICLE", c.answer);
+            server->Answer("QUIT", "205 bye\r\n");
+            if (c.cut)
+                server->m_closeAfter = "ARTICLE";
+        }
+        SetTestPortMap(119, server ? server->Port() : UnusedLoopbackPort());
+        CModalResponder responder;
+        ASSERT_EQ(m_pDoc->Retrievals().ShowArticles({RowOfObject(pSource->GetArticle(0))}), 1);
+        ASSERT_NE(FindMessageFrame(FALSE, messageKindNews), nullptr);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
+        EXPECT_TRUE(RunEventsUntil([&] { return FindMessageFrame(FALSE, messageKindNews) == nullptr; }, 2000));
+        const std::string told = server ? (responder.Asked().empty() ? std::string() : responder.Asked()[0].text)
+                                        : std::string(m_pFrame->GetStatusText());
+        EXPECT_EQ(responder.Asked().size(), server ? 1u : 0u);
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_FALSE(m_pDoc->Retrievals().HasShownArticleText());
+    }
 }
 
 TEST_F(CNewsWindowTest, ClosingTheReadingWindowStopsTheRetrievalOfItsArticle)
