@@ -31,6 +31,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -278,6 +279,44 @@ void NewsWindow::PostARefusedArticleThenAGoodOne(int nAnswerDelay)
 TEST_F(NewsWindow, ARefusedArticleStaysInItsComposeWindow) { PostARefusedArticleThenAGoodOne(0); }
 
 TEST_F(NewsWindow, ARefusedArticlesBoxesRunTheirOwnLoops) { PostARefusedArticleThenAGoodOne(250); }
+
+// File, Open in the news compose window takes a mail file as the mail compose
+// window does: the saved message opens in a mail compose window.
+TEST_F(NewsWindow, AMailFileOpenedInTheNewsComposeWindowOpensForMail)
+{
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheGroup();
+    ASSERT_NE(pView, nullptr);
+    CNNTPNewsSource* pSource = Source(pView);
+    ASSERT_NE(pSource, nullptr);
+    ClickRow(pView->GetTree(), pView->GetDocument()->GetOutline().FindItem(pSource), FALSE);
+    responder.AnswerDialog([](CWnd*) { return IDOK; });
+    ToolBarButton(pView->GetParentFrame(), ID_NEWS_COMPOSE)->trigger();
+    RunEventsFor(50);
+    CMailBodyFrame* pNews = FindMessageFrame(TRUE, messageKindNews);
+    ASSERT_NE(pNews, nullptr);
+    ASSERT_EQ(FindMessageFrame(TRUE, messageKindMail), nullptr);
+
+    const std::string path = m_home.path().toStdString() + "/saved.dmm";
+    std::ofstream(path, std::ios::binary) << "To: bob@example.com\r\nSubject: Saved letter\r\n\r\nThe saved text\r\n";
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(path.c_str());
+        return IDOK;
+    });
+    ChooseMenuItem(pNews, ID_MSG_OPEN);
+    ASSERT_TRUE(RunEventsUntil([&] { return FindMessageFrame(TRUE, messageKindMail) != nullptr; }, 5000));
+    CView* pMail = FindMessageFrame(TRUE, messageKindMail)->GetMessageView();
+    CString strTo, strSubject, strBody;
+    pMail->GetDlgItemText(IDC_MSG_TO, strTo);
+    pMail->GetDlgItemText(IDC_MSG_SUBJECT, strSubject);
+    pMail->GetDlgItemText(IDC_MSG_BODY, strBody);
+    EXPECT_EQ(strTo, CString("bob@example.com"));
+    EXPECT_EQ(strSubject, CString("Saved letter"));
+    strBody.TrimRight("\r\n");
+    EXPECT_EQ(strBody, CString("The saved text"));
+    // The article being written stays as it was.
+    EXPECT_EQ(FindMessageFrame(TRUE, messageKindNews), pNews);
+}
 
 // Post Article opens with the source's group in its newsgroup box, selected:
 // a group typed there replaces it instead of running on from it.
