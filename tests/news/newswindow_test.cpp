@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <optional>
 #include <tuple>
@@ -779,42 +780,61 @@ TEST_F(CNewsWindowTest, ANewMonitorDuringARetrievalEndsItsConnectionFirst)
     EXPECT_EQ(m_pDoc->GetOutline().Rows().GetCount(), 0);
 }
 
-// A server whose overview goes on past what one update keeps: the headers
-// that fit stay in the window, the rest is not read, and a message says why;
-// the next update asks from the one after the last header kept.
+// A server whose overview goes on past what one update keeps, in bytes of
+// long lines or in headers of short ones: the headers that fit stay in the
+// window, the rest is not read, and a message says why; the next update asks
+// from the one after the last header kept.
 TEST_F(CNewsWindowTest, AnOverviewLargerThanOneUpdateKeepsStopsAndSaysWhy)
 {
-    constexpr int kArticles = 400;
     const std::string strLong(100 * 1024, 'w');
-    std::string overview = "224 overview follows\r\n";
-    size_t nLine = 0;
-    for (int i = 1; i <= kArticles; ++i) {
-        const std::string line = std::to_string(1000 + i) + "\tSubject " + strLong + "\tann" + strLong +
-                                 "@example.com\tTue, 15 Dec 2026\t<big" + std::to_string(1000 + i) + "@x>\t\t10\t1";
-        nLine = line.size();
-        overview += line + "\r\n";
-    }
-    overview += ".\r\n";
-    const int nFit = int(TAsyncNntpSocket::kOverviewLimit / nLine);
-    ASSERT_LT(nFit, kArticles);
-    CScriptedNntpServer server;
-    server.Answer("GROUP", "211 400 1001 1400 alt.big\r\n");
-    server.Answer("XOVER", overview);
-    server.Answer("QUIT", "205 bye\r\n");
-    SetTestPortMap(119, server.Port());
-    CNNTPNewsSource* pSource = AddGroup("alt.big", "127.0.0.1");
-    CModalResponder responder;
-    m_pDoc->Retrievals().UpdateSource(pSource);
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 120000));
-    EXPECT_EQ(pSource->GetArticleCount(), nFit);
-    EXPECT_EQ(pSource->m_nLastRetrieved, 1000 + nFit);
-    EXPECT_EQ(m_pDoc->Retrievals().GetBusyCount(), 0);
+    const auto longLine = [&](int n) {
+        return std::to_string(n) + "\tSubject " + strLong + "\tann" + strLong + "@example.com\tTue, 15 Dec 2026\t<big" +
+               std::to_string(n) + "@x>\t\t10\t1";
+    };
+    const auto shortLine = [](int n) {
+        return std::to_string(n) + "\ts\ta@b\td\t<" + std::to_string(n) + "@x>\t\t1\t1";
+    };
+    const int nLongFit = int(TAsyncNntpSocket::kOverviewLimit / longLine(1001).size());
+    const struct {
+        const char* name;
+        int articles;
+        std::function<std::string(int)> line;
+        int fit;
+    } cases[] = {
+        {"long lines", 400, longLine, nLongFit},
+        {"short lines", TAsyncNntpSocket::kOverviewArticleLimit + 50, shortLine,
+         TAsyncNntpSocket::kOverviewArticleLimit},
+    };
     const std::string strWhy = DescribeNntpResult(NNTP_ERR_OVERVIEWTOOLARGE).str();
-    EXPECT_NE(strWhy.find("64 MB"), std::string::npos) << strWhy;
-    const std::string strDuring = "The following error occurred with the news server 127.0.0.1 during data transfer.";
-    ASSERT_EQ(responder.Asked().size(), 1u);
-    EXPECT_EQ(responder.Asked()[0].text, strDuring + "\n" + strWhy);
-    EXPECT_EQ(std::string(m_pFrame->GetStatusText()), strDuring + " " + strWhy);
+    EXPECT_NE(strWhy.find("100,000 headers, or 64 MB"), std::string::npos) << strWhy;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.fit, c.articles);
+        std::string overview = "224 overview follows\r\n";
+        for (int i = 1; i <= c.articles; ++i)
+            overview += c.line(1000 + i) + "\r\n";
+        overview += ".\r\n";
+        CScriptedNntpServer server;
+        server.Answer("GROUP", "211 " + std::to_string(c.articles) + " 1001 " + std::to_string(1000 + c.articles) +
+                                   " alt.big\r\n");
+        server.Answer("XOVER", overview);
+        server.Answer("QUIT", "205 bye\r\n");
+        overview = std::string();
+        SetTestPortMap(119, server.Port());
+        CNNTPNewsSource* pSource = AddGroup("alt.big", "127.0.0.1");
+        CModalResponder responder;
+        m_pDoc->Retrievals().UpdateSource(pSource);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 240000));
+        EXPECT_EQ(pSource->GetArticleCount(), c.fit);
+        EXPECT_EQ(pSource->m_nLastRetrieved, 1000 + c.fit);
+        EXPECT_EQ(m_pDoc->Retrievals().GetBusyCount(), 0);
+        const std::string strDuring =
+            "The following error occurred with the news server 127.0.0.1 during data transfer.";
+        ASSERT_EQ(responder.Asked().size(), 1u);
+        EXPECT_EQ(responder.Asked()[0].text, strDuring + "\n" + strWhy);
+        EXPECT_EQ(std::string(m_pFrame->GetStatusText()), strDuring + " " + strWhy);
+        m_pDoc->OnNewDocument();
+    }
 }
 
 // A group name no GROUP line can carry, read from a monitor file: updating
