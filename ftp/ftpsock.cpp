@@ -830,6 +830,12 @@ BOOL TFtpClientSocket::EndTransferEvent(int nTransfer)
     if (++nCount < 2)
         return TRUE;
     nCount = 0;
+    // A file is whole only with every byte the server announced for it.
+    if (nTransfer == FTP_RETR && m_nTransferSize > 0 && m_nByteCount < m_nTransferSize) {
+        m_pSink->OnTransferIncomplete(m_nByteCount, m_nTransferSize);
+        m_pSink->StateEnd(FTP_RETR, -1);
+        return TRUE;
+    }
     m_pSink->StateEnd(nTransfer, 0);
     return TRUE;
 }

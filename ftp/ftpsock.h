@@ -58,6 +58,9 @@ public:
         (void)pszName, (void)nTransferSize, (void)nSent;
     }
     virtual void OnTransferAborted() {}
+    // The server said a file was sent, but fewer bytes came than it
+    // announced; StateEnd reports the retrieval failed next.
+    virtual void OnTransferIncomplete(long nReceived, long nAnnounced) { (void)nReceived, (void)nAnnounced; }
     virtual void OnSiteRefused(const char* pszHost) { (void)pszHost; }
     // The connection ended: the server closed it, or the connection did;
     // pszWhy says why in a sentence of its own (empty when the server only

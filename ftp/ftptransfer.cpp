@@ -650,6 +650,20 @@ void CFtpTransfer::OnTransferAborted()
     TellListingCut();
 }
 
+void CFtpTransfer::OnTransferIncomplete(long nReceived, long nAnnounced)
+{
+    // Nothing of it is kept as the file (the retrieval's end drops it); a
+    // copy of many names it with the others that did not arrive, a single
+    // file says so at once.
+    m_strTransferFailure.Format("only %ld of the %ld bytes the server announced came", nReceived, nAnnounced);
+    if (m_state == FtpTransferState::downloading)
+        return;
+    CString strText;
+    strText.Format("%s did not arrive whole: %s before the server said it was sent. What came was not kept.",
+                   (const char*)ShowControlsEscaped(m_strCurrentName), (const char*)m_strTransferFailure);
+    FtpMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CFtpTransfer::OnSiteRefused(const char* pszHost)
 {
     CString strText;

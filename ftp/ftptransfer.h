@@ -152,6 +152,7 @@ public:
     void OnReceiveData(const char* pData, long nTransferSize, long nReceived, int nCount) override;
     void OnSendProgress(const char* pszName, long nTransferSize, long nSent) override;
     void OnTransferAborted() override;
+    void OnTransferIncomplete(long nReceived, long nAnnounced) override;
     void OnSiteRefused(const char* pszHost) override;
     void OnConnectionEnded(const char* pszHost, const char* pszWhy) override;
     void OnClosed() override;

@@ -198,6 +198,55 @@ TEST_F(FtpWindowScript, AFailedWriteIsReportedAndLeavesNoPartialFile)
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
 }
 
+// A server that announces a file's size and sends less before it says the
+// file was sent: what came is not kept as the file, and the user is told,
+// at once for one file, with the other files that did not arrive for a copy.
+TEST_F(FtpWindowScript, AFileShorterThanAnnouncedIsNotKeptAndIsTold)
+{
+    std::string seen;
+    const auto send = [&](CScriptedPeer& p, const std::string& data, size_t nAnnounced) {
+        TakeTransferCommand(p, seen);
+        p.Send("150 Opening BINARY mode data connection (" + std::to_string(nAnnounced) + " bytes).\r\n");
+        if (p.OpenData()) {
+            p.SendData(data);
+            p.CloseData();
+        }
+        p.Send("226 Transfer complete.\r\n");
+    };
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST",
+                 "-rw-r--r--   1 ftp ftp     1000 Jan 01  2020 cut.bin\r\n"
+                 "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 whole.txt\r\n",
+                 seen);
+        send(p, std::string(400, 'c'), 1000);
+        send(p, std::string(400, 'c'), 1000);
+        send(p, "hello", 5);
+        p.WaitForClose();
+    });
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 3; })) << Status();
+    OpenRemote("cut.bin");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "cut.bin did not arrive whole: only 400 of the 1000 bytes the server announced "
+                                       "came before the server said it was sent. What came was not kept.");
+    EXPECT_TRUE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    Select(m_pView->GetRemoteList(), {"cut.bin", "whole.txt"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle()) << Status();
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[1].text,
+              "These files did not arrive:\n\ncut.bin (only 400 of the 1000 bytes the server announced came)");
+    EXPECT_EQ(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"whole.txt"});
+    m_pDoc->Transfer().Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    EXPECT_EQ(seen, "LIST\nRETR cut.bin\nRETR cut.bin\nRETR whole.txt\n");
+}
+
 // A data connection from a host other than the server is refused, and the
 // transfer ends with a message instead of waiting for one that never comes;
 // the window is then free and the connection goes on.
