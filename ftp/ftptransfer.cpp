@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 const char kReady[] = "File Transfer Ready.";
@@ -198,6 +199,7 @@ void CFtpTransfer::Reset()
     m_state = FtpTransferState::idle;
     m_nDepth = 0;
     m_bRemoveNext = FALSE;
+    m_bListBeforeUpload = FALSE;
     m_enteredDirectories.RemoveAll();
     m_bDirectoryQueued = FALSE;
     m_bStopRequested = FALSE;
@@ -325,7 +327,15 @@ void CFtpTransfer::StateEnd(int nCommand, int nResult)
             bShow = TRUE;
         }
         if (m_state == FtpTransferState::uploading) {
-            UploadStep();
+            // No PWD follows: the directory entered is reckoned. What is in
+            // it is what a file sent there may replace: nothing in one just
+            // made, what its listing shows in one that was there.
+            m_strRemoteDirectory = RemoteTarget(m_strCurrentServerName);
+            ClearRemoteEntries();
+            if (std::exchange(m_bListBeforeUpload, FALSE) && m_pConnection)
+                m_pConnection->ListDirectory();
+            else
+                UploadStep();
         } else {
             ClearRemoteEntries();
             if (m_pConnection)
@@ -345,10 +355,16 @@ void CFtpTransfer::StateEnd(int nCommand, int nResult)
             strText = "Error retrieving directory.";
             if (m_state == FtpTransferState::downloading || m_state == FtpTransferState::deleting)
                 EndOperation();
+            // A directory the server lets nobody list (an "incoming" one)
+            // still takes the upload: nothing is known there to ask about.
+            if (m_state == FtpTransferState::uploading)
+                UploadStep();
             break;
         }
         View().RemoteListReady();
-        if (m_state == FtpTransferState::downloading) {
+        if (m_state == FtpTransferState::uploading) {
+            UploadStep();
+        } else if (m_state == FtpTransferState::downloading) {
             QueueRemoteEntries();
             if (!DownloadStep()) {
                 if (m_state == FtpTransferState::downloading)
@@ -377,6 +393,9 @@ void CFtpTransfer::StateEnd(int nCommand, int nResult)
             bShow = TRUE;
         }
         if (m_state == FtpTransferState::uploading) {
+            // It was there already, or cannot be made: it is entered all the
+            // same, and listed first.
+            m_bListBeforeUpload = bFailed;
             if (m_pConnection)
                 m_pConnection->ChangeDirectory(m_strCurrentServerName);
         } else if (!bFailed) {
@@ -741,6 +760,9 @@ BOOL CFtpTransfer::Rename(const CString& strFrom, const CString& strTo)
 {
     if (!m_pConnection)
         return FALSE;
+    // A name another entry has is asked about, as on this computer.
+    if (strTo != strFrom && FindListedEntry(strTo) && !AskToReplaceRemote(strTo))
+        return FALSE;
     SetBusy(TRUE);
     m_pConnection->Rename(strFrom, strTo);
     return TRUE;
@@ -799,6 +821,8 @@ void CFtpTransfer::PutOneFile(const CString& strName)
         ReportSkippedNames();
         return;
     }
+    if (!AcceptUploadTarget(m_strCurrentServerName))
+        return;
     CString strText;
     strText.Format("Sending %s", (const char*)m_strCurrentName);
     SetStatusText(strText);
@@ -817,6 +841,7 @@ void CFtpTransfer::EndOperation()
     if (IsOperating())
         m_state = FtpTransferState::idle;
     m_bRemoveNext = FALSE;
+    m_bListBeforeUpload = FALSE;
     m_nDepth = 0;
     m_bDirectoryQueued = FALSE;
     m_enteredDirectories.RemoveAll();
@@ -945,6 +970,8 @@ BOOL CFtpTransfer::UploadStep()
             NoteSkippedName(m_strCurrentName);
             continue;
         }
+        if (!AcceptUploadTarget(m_strCurrentServerName))
+            continue;
         CString strText;
         strText.Format("Sending %s", (const char*)m_strCurrentName);
         SetStatusText(strText);
@@ -961,8 +988,15 @@ BOOL CFtpTransfer::UploadStep()
         ChangeLocalDirectory(JoinLocalPath(m_strLocalDirectory, m_strCurrentName), TRUE);
         QueueLocalEntries();
         ++m_nDepth;
-        if (m_pConnection)
+        // A directory the listing shows is entered as it is, and listed.
+        const CFtpDirEntry* pThere = FindListedEntry(m_strCurrentServerName);
+        if (pThere && pThere->IsDirectory() && !pThere->IsLink()) {
+            m_bListBeforeUpload = TRUE;
+            if (m_pConnection)
+                m_pConnection->ChangeDirectory(m_strCurrentServerName);
+        } else if (m_pConnection) {
             m_pConnection->MakeDirectory(m_strCurrentServerName);
+        }
         return TRUE;
     }
     m_jobs.pop_back();
@@ -1143,6 +1177,38 @@ BOOL CFtpTransfer::AcceptDownloadTarget(const CString& strName)
             return FALSE;
     }
     return TRUE;
+}
+
+CFtpDirEntry* CFtpTransfer::FindListedEntry(const CString& strServerName)
+{
+    // The servers of the PC's systems take names in any letter case.
+    const int nType = m_pConnection ? m_pConnection->m_nServerType : FTPSERVER_UNIX;
+    const BOOL bAnyCase =
+        nType == FTPSERVER_PC || nType == FTPSERVER_WINNT || nType == FTPSERVER_WINNT_L8 || nType == FTPSERVER_PC_L8;
+    for (CObArray* pEntries : {&m_remoteFiles, &m_remoteDirectories})
+        for (int i = 0; i < pEntries->GetSize(); ++i) {
+            auto* pEntry = static_cast<CFtpDirEntry*>(pEntries->GetAt(i));
+            if (bAnyCase ? EqualNoCase1252(pEntry->m_strServerName.view(), strServerName.view())
+                         : pEntry->m_strServerName == strServerName)
+                return pEntry;
+        }
+    return nullptr;
+}
+
+BOOL CFtpTransfer::AskToReplaceRemote(const CString& strServerName)
+{
+    CString strQuestion;
+    strQuestion.Format("%s already exists. Overwrite?",
+                       (const char*)ShowControlsEscaped(FromServerName(RemoteTarget(strServerName))));
+    return FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+BOOL CFtpTransfer::AcceptUploadTarget(const CString& strServerName)
+{
+    // A directory of the name is no file to replace: the server refuses the
+    // file, and says so.
+    const CFtpDirEntry* pEntry = FindListedEntry(strServerName);
+    return !pEntry || (pEntry->IsDirectory() && !pEntry->IsLink()) || AskToReplaceRemote(strServerName);
 }
 
 BOOL CFtpTransfer::CreateTransferFile(const CString& strName)

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class CFtpDirEntry;
+
 // One directory level of a running operation: what is still to be done there.
 class CTransferJob : public CObject {
 public:
@@ -179,6 +181,13 @@ private:
     void ChangeLocalDirectory(const CString& strDirectory, BOOL bCopied = FALSE);
     CString RemoteTarget(const CString& strTarget) const;
     BOOL AcceptDownloadTarget(const CString& strName);
+    // The entry of the listing in hand of that name on the server, or null.
+    CFtpDirEntry* FindListedEntry(const CString& strServerName);
+    // A file sent where the listing in hand names a file of its name asks
+    // first; TRUE when it may go.
+    BOOL AcceptUploadTarget(const CString& strServerName);
+    // Whether the user lets the entry the listing names there be replaced.
+    BOOL AskToReplaceRemote(const CString& strServerName);
     void AbortTransferFile();
     // Puts the received file in its place off this thread; the end of the
     // retrieval is told once it is there (or failed).
@@ -269,6 +278,9 @@ private:
     // our words; and whether the file being fetched is a link.
     CString m_strTransferFailure;
     BOOL m_bCurrentLink = FALSE;
+    // An upload entered a directory that was there before: it is listed
+    // first, so that files of the names sent are asked about.
+    BOOL m_bListBeforeUpload = FALSE;
     // A refused connection waiting to be closed, and set while it closes.
     TFtpClientSocket* m_pRefused = nullptr;
     BOOL m_bClosingOther = FALSE;

@@ -376,6 +376,75 @@ TEST_F(FtpWindowVsftpd, StopInMidFileEndsTheCopyAndKeepsNoPartialFile)
     EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "big.bin", "small.txt"}));
 }
 
+// The site's side asks before it replaces, as this side does, from the
+// listing in hand: a file sent where the listing shows one of its name, one
+// deep in a tree copied up into a tree that was there, one sent by a double
+// click, and a rename onto a name the listing shows. No keeps what is there.
+TEST_F(FtpWindowVsftpd, ReplacingOnTheSiteAsksFirst)
+{
+    const auto local = [&](const char* pszName) { return QString::fromStdString(LocalPath(pszName)); };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    WriteFile(Server("a.txt"), "server a\n");
+    WriteFile(Server("b.txt"), "server b\n");
+    WriteFile(Server("Tree/Sub/deep.txt"), "server deep\n");
+    WriteFile(local("a.txt"), "local a\n");
+    WriteFile(local("c.txt"), "local c\n");
+    WriteFile(local("Tree/Sub/deep.txt"), "local deep\n");
+    WriteFile(local("Tree/Sub/new.txt"), "local new\n");
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+    m_pView->ReadLocalDirectory();
+
+    // No for the file at the top, Yes for the one deep in the tree.
+    answers.Answer(IDNO);
+    answers.Answer(IDYES);
+    Select(m_pView->GetLocalList(), {"a.txt", "c.txt", "Tree"});
+    Command(IDC_FTP_UPLOAD_BUTTON);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    std::vector<std::string> asked;
+    for (const ModalQuestion& q : answers.Asked())
+        asked.push_back(q.text);
+    EXPECT_EQ(asked, (std::vector<std::string>{m_incoming + "/a.txt already exists. Overwrite?",
+                                               m_incoming + "/Tree/Sub/deep.txt already exists. Overwrite?"}));
+    EXPECT_EQ(read(Server("a.txt")), "server a\n");
+    EXPECT_EQ(read(Server("c.txt")), "local c\n");
+    EXPECT_EQ(read(Server("Tree/Sub/deep.txt")), "local deep\n");
+    EXPECT_EQ(read(Server("Tree/Sub/new.txt")), "local new\n");
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    ASSERT_TRUE(Idle());
+
+    // One file sent by a double click asks the same.
+    answers.Answer(IDNO);
+    Select(m_pView->GetLocalList(), {"a.txt"});
+    m_pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_FTP_LOCAL_LIST), WORD(LBN_DBLCLK)),
+                         reinterpret_cast<LPARAM>(m_pView->GetLocalList()->m_hWnd));
+    ASSERT_TRUE(Idle()) << Status();
+    ASSERT_EQ(answers.Asked().size(), 3u);
+    EXPECT_EQ(answers.Asked()[2].text, m_incoming + "/a.txt already exists. Overwrite?");
+    EXPECT_EQ(read(Server("a.txt")), "server a\n");
+
+    // A rename onto a name the listing shows: No keeps both, Yes replaces.
+    Focus(m_pView->GetRemoteList());
+    for (const int nAnswer : {IDNO, IDYES}) {
+        Select(m_pView->GetRemoteList(), {"b.txt"});
+        answers.AnswerDialog([](CWnd* pDlg) {
+            pDlg->SetDlgItemText(1258, "a.txt");
+            static_cast<CDialog*>(pDlg)->OnOK();
+            return IDOK;
+        });
+        answers.Answer(nAnswer);
+        Command(ID_FTP_RENAME);
+        ASSERT_TRUE(Idle()) << Status();
+        EXPECT_EQ(answers.Asked().back().text, m_incoming + "/a.txt already exists. Overwrite?");
+    }
+    EXPECT_EQ(read(Server("a.txt")), "server b\n");
+    EXPECT_FALSE(QFile::exists(Server("b.txt")));
+}
+
 TEST_F(FtpWindowVsftpd, NoToOverwriteSkipsThatFileOnly)
 {
     WriteFile(Server("a.txt"), "new a\n");
