@@ -475,7 +475,16 @@ BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
             pSink->StateEnd(FTP_STOR, -1);
         }
         return TRUE;
-    case FTP_ABOR: pSink->OnTransferAborted(); return TRUE;
+    case FTP_ABOR:
+        // Only PWD answers 257 here: the transfer and ABOR have answered.
+        if (m_bDirectoryAfterAbort && nClass == 2 && reply.compare(0, 3, "257") == 0) {
+            m_bDirectoryAfterAbort = FALSE;
+            m_nCurrentCommand = FTP_PWD;
+            pSink->OnServerReply(FTP_PWD, text);
+            return TRUE;
+        }
+        pSink->OnTransferAborted();
+        return TRUE;
     default: return TRUE;
     }
 }
@@ -670,7 +679,7 @@ int TFtpClientSocket::Rename(const CString& strOldName, const CString& strNewNam
     return 0;
 }
 
-int TFtpClientSocket::Abort()
+int TFtpClientSocket::Abort(BOOL bThenAskDirectory)
 {
     if (!m_bConnected)
         return 0;
@@ -678,6 +687,9 @@ int TFtpClientSocket::Abort()
     CloseListenSocket();
     m_nCurrentCommand = FTP_ABOR;
     SendLine("ABOR");
+    m_bDirectoryAfterAbort = bThenAskDirectory;
+    if (bThenAskDirectory)
+        SendLine("PWD");
     return 0;
 }
 

@@ -96,7 +96,9 @@ public:
     int RemoveDirectory(const CString& strDirectory);
     int DeleteFile(const CString& strName);
     int Rename(const CString& strOldName, const CString& strNewName);
-    int Abort();
+    // Aborts the transfer; bThenAskDirectory sends PWD behind ABOR, whose
+    // answer (OnServerReply for PWD) tells that the abort is over.
+    int Abort(BOOL bThenAskDirectory = FALSE);
     // Closes every socket, reports OnClosed and deletes the object.
     int Close();
     CString GetHostName() const { return m_strHost; }
@@ -176,5 +178,7 @@ private:
     // Where a refused data connection came from, while the server's own is
     // still awaited.
     CString m_strRefusedAddress;
+    // PWD was sent behind ABOR: every reply up to its answer is the abort's.
+    BOOL m_bDirectoryAfterAbort = FALSE;
     class CHandlerScope;
 };

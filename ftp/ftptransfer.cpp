@@ -7,6 +7,7 @@
 #include "net/ftpreply.h"
 #include "common/url.h"
 #include "platform/base/exceptions.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
@@ -200,6 +201,8 @@ void CFtpTransfer::Reset()
     m_nDepth = 0;
     m_bRemoveNext = FALSE;
     m_bListBeforeUpload = FALSE;
+    m_bListAfterStop = FALSE;
+    m_strStoppedUpload.Empty();
     m_enteredDirectories.RemoveAll();
     m_bDirectoryQueued = FALSE;
     m_bStopRequested = FALSE;
@@ -289,6 +292,7 @@ void CFtpTransfer::OnServerReply(int nCommand, const char* pszText)
     }
     if (nCommand != FTP_PWD)
         return;
+    m_bListAfterStop = FALSE;
     const char* pOpen = pszText ? std::strchr(pszText, '"') : nullptr;
     if (pOpen) {
         const char* pClose = std::strchr(pOpen + 1, '"');
@@ -362,6 +366,7 @@ void CFtpTransfer::StateEnd(int nCommand, int nResult)
             break;
         }
         View().RemoteListReady();
+        TellStoppedUpload();
         if (m_state == FtpTransferState::uploading) {
             UploadStep();
         } else if (m_state == FtpTransferState::downloading) {
@@ -659,7 +664,8 @@ void CFtpTransfer::OnTransferAborted()
     EndOperation();
     View().EnableStop(FALSE);
     View().TransferStopped();
-    m_state = FtpTransferState::idle;
+    // Still busy while the directory is read again after a stopped upload.
+    m_state = m_bListAfterStop ? FtpTransferState::command : FtpTransferState::idle;
     m_bStopRequested = FALSE;
     m_bTakeBase = TRUE;
     View().ShowProgress(0, 0);
@@ -792,8 +798,32 @@ void CFtpTransfer::Stop()
     if (m_pConnection && !m_bStopRequested) {
         View().EnableStop(FALSE);
         m_bStopRequested = TRUE;
-        m_pConnection->Abort();
+        // A file stopped while it is sent stays on the server as far as it
+        // got, under its whole name: the directory is read again to show
+        // it, once the abort is over.
+        const BOOL bSending = m_pConnection->m_nCurrentCommand == FTP_STOR;
+        if (bSending) {
+            DirectoryEntry info;
+            m_strStoppedUpload = m_pConnection->m_strSecondName;
+            m_nStoppedUploadSize = GetPathInfo(m_pConnection->m_strLocalPath, info, fsExactName) ? info.nSize : 0;
+            m_bListAfterStop = TRUE;
+        }
+        m_pConnection->Abort(bSending);
     }
+}
+
+void CFtpTransfer::TellStoppedUpload()
+{
+    const CString strName = std::exchange(m_strStoppedUpload, CString());
+    const CFtpDirEntry* pEntry = strName.IsEmpty() ? nullptr : FindListedEntry(strName);
+    if (!pEntry || pEntry->IsDirectory() || pEntry->m_nSize >= m_nStoppedUploadSize)
+        return;
+    CString strText;
+    strText.Format("Sending %s was stopped. The part of it that reached the server (%lu of %llu bytes) stays there "
+                   "under the file's name.",
+                   (const char*)ShowControlsEscaped(FromServerName(RemoteTarget(strName))), pEntry->m_nSize,
+                   m_nStoppedUploadSize);
+    FtpMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CFtpTransfer::GetOneFile(const CString& strName, const CString& strServerName)

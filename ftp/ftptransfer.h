@@ -278,6 +278,13 @@ private:
     // our words; and whether the file being fetched is a link.
     CString m_strTransferFailure;
     BOOL m_bCurrentLink = FALSE;
+    // A file whose sending was stopped: its name on the server and its
+    // size here. The directory is read again once the abort is over (busy
+    // until then), and a part of the file it shows is told.
+    CString m_strStoppedUpload;
+    unsigned long long m_nStoppedUploadSize = 0;
+    BOOL m_bListAfterStop = FALSE;
+    void TellStoppedUpload();
     // An upload entered a directory that was there before: it is listed
     // first, so that files of the names sent are asked about.
     BOOL m_bListBeforeUpload = FALSE;

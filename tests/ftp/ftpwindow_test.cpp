@@ -445,6 +445,41 @@ TEST_F(FtpWindowVsftpd, ReplacingOnTheSiteAsksFirst)
     EXPECT_FALSE(QFile::exists(Server("b.txt")));
 }
 
+// Stop while a file is sent leaves the part that reached the server under
+// the file's name: the window reads the directory again, so the user sees
+// it, and says so; the window is free again and the connection still works.
+TEST_F(FtpWindowVsftpd, StopInMidUploadShowsAndTellsThePartLeftOnTheServer)
+{
+    const qint64 nSize = qint64(96) << 20;
+    WriteFile(QString::fromStdString(LocalPath("big.bin")), QByteArray(int(nSize), 'u'));
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+    m_pView->ReadLocalDirectory();
+    Select(m_pView->GetLocalList(), {"big.bin"});
+    Command(IDC_FTP_UPLOAD_BUTTON);
+    ASSERT_TRUE(RunEventsUntil([&] { return QFileInfo(Server("big.bin")).size() > 0; })) << Status();
+    Command(IDC_FTP_STOP_BUTTON);
+    ASSERT_TRUE(Idle()) << Status();
+    const qint64 nLeft = QFileInfo(Server("big.bin")).size();
+    ASSERT_LT(nLeft, nSize);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Sending " + m_incoming +
+                                           "/big.bin was stopped. The part of it that reached the "
+                                           "server (" +
+                                           std::to_string(nLeft) + " of " + std::to_string(nSize) +
+                                           " bytes) stays there under the file's name.");
+    EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "big.bin"}));
+    EXPECT_EQ(std::string(m_pDoc->Transfer().GetRemoteDirectory()), m_incoming);
+
+    Focus(m_pView->GetRemoteList());
+    Command(ID_FTP_REFRESH);
+    ASSERT_TRUE(Idle()) << Status();
+    EXPECT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "big.bin"}));
+    EXPECT_TRUE(m_pDoc->Transfer().IsConnected());
+}
+
 TEST_F(FtpWindowVsftpd, NoToOverwriteSkipsThatFileOnly)
 {
     WriteFile(Server("a.txt"), "new a\n");
