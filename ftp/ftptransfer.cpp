@@ -80,10 +80,23 @@ int ReportLocalFileError(int nMode)
     case ERROR_DISK_FULL: pszText = "The destination disk is full. Unable to continue."; break;
     case ERROR_INVALID_NAME: pszText = "Invalid name. Unable to continue."; break;
     case ERROR_DIRECTORY: pszText = "Error creating directory. Unable to continue."; break;
-    default: break;
+    // Every other failure says what failed and why, as far as it is known.
+    case ERROR_DIR_NOT_EMPTY: pszText = "The directory is not empty. Unable to continue."; break;
+    case ERROR_WRITE_PROTECT: pszText = "The disk is write-protected. Unable to continue."; break;
+    case ERROR_SHARING_VIOLATION: pszText = "The file or directory is in use. Unable to continue."; break;
+    case ERROR_NOT_SAME_DEVICE: pszText = "It cannot be moved to another disk by renaming. Unable to continue."; break;
+    case ERROR_FILENAME_EXCED_RANGE: pszText = "The name is too long. Unable to continue."; break;
+    default: {
+        static const char* const kSteps[] = {"The directory could not be created", "The directory could not be removed",
+                                             "The file could not be deleted", "The item could not be renamed"};
+        CString strText;
+        strText.Format("%s (system error %lu). Unable to continue.", kSteps[std::clamp(nMode, 0, 3)],
+                       (unsigned long)dwError);
+        FtpMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
     }
-    if (pszText)
-        FtpMessageBox(pszText, MB_OK | MB_ICONEXCLAMATION);
+    }
+    FtpMessageBox(pszText, MB_OK | MB_ICONEXCLAMATION);
     return 0;
 }
 
@@ -1197,13 +1210,15 @@ BOOL CFtpTransfer::AcceptDownloadTarget(const CString& strName)
         NoteSkippedName(strName);
         return FALSE;
     }
-    if (const int nKind = GetLocalKind(strTarget, FALSE); nKind != LOCAL_NONE) {
+    if (const int nKind = GetLocalKind(strTarget, FALSE); nKind == LOCAL_DIRECTORY) {
+        // A file never replaces a directory: nothing to ask, only to tell
+        // (with the other files that did not arrive).
+        m_failedFiles.push_back({PathFromStart(strName), "a directory of that name is in its place here"});
+        return FALSE;
+    } else if (nKind != LOCAL_NONE) {
         CString strQuestion;
         strQuestion.Format("%s already exists. Overwrite?", (const char*)strTarget);
         if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return FALSE;
-        // Only a file is replaced; a directory of that name stays.
-        if (nKind == LOCAL_DIRECTORY)
             return FALSE;
     }
     return TRUE;
@@ -1333,19 +1348,27 @@ void CFtpTransfer::NoteFailedFile()
     const BOOL bDownload = m_state == FtpTransferState::downloading;
     if (!(bDownload || m_state == FtpTransferState::uploading) || (bDownload && m_bCurrentLink))
         return;
-    // Named from where the copy started on this computer, so that a file
-    // deep in a tree is found again; the server's words (their last line)
-    // say why.
-    CString strPath = JoinLocalPath(m_strLocalDirectory, m_strCurrentName);
+    // The server's words (their last line) say why.
+    strWhy.TrimRight("\r\n");
+    if (const int nBreak = std::max(strWhy.ReverseFind('\n'), strWhy.ReverseFind('\r')); nBreak >= 0)
+        strWhy = strWhy.Mid(nBreak + 1);
+    m_failedFiles.push_back({PathFromStart(m_strCurrentName), strWhy});
+}
+
+CString CFtpTransfer::PathFromStart(const CString& strName) const
+{
+    // A copy's file is named from where the copy started on this computer,
+    // so that a file deep in a tree is found again; a single file by itself.
+    const BOOL bDownload = m_state == FtpTransferState::downloading;
+    if (!bDownload && m_state != FtpTransferState::uploading)
+        return strName;
+    CString strPath = JoinLocalPath(m_strLocalDirectory, strName);
     CString strStart = bDownload ? m_strDownloadStart : m_strUploadStart;
     if (!strStart.IsEmpty() && strStart[strStart.GetLength() - 1] != '/')
         strStart += "/";
     if (!strStart.IsEmpty() && strPath.Left(strStart.GetLength()) == strStart)
         strPath = strPath.Mid(strStart.GetLength());
-    strWhy.TrimRight("\r\n");
-    if (const int nBreak = std::max(strWhy.ReverseFind('\n'), strWhy.ReverseFind('\r')); nBreak >= 0)
-        strWhy = strWhy.Mid(nBreak + 1);
-    m_failedFiles.push_back({strPath, strWhy});
+    return strPath;
 }
 
 namespace {

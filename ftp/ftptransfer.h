@@ -201,6 +201,8 @@ private:
     // Notes the file a copy of many files did not get or send (the running
     // step's).
     void NoteFailedFile();
+    // How the told list names a file of the running step.
+    CString PathFromStart(const CString& strName) const;
     // Tells, once the operation is over, what it passed over and which
     // files did not arrive.
     void ReportSkippedNames();

@@ -247,6 +247,81 @@ TEST_F(FtpWindowScript, AFileShorterThanAnnouncedIsNotKeptAndIsTold)
     EXPECT_EQ(seen, "LIST\nRETR cut.bin\nRETR cut.bin\nRETR whole.txt\n");
 }
 
+// A local step that cannot be done says what failed and why: a file fetched
+// where a directory of its name stands is not asked about (it cannot replace
+// it) but told, alone or with the other files of a copy; a rename onto a
+// directory that is not empty, or of a file onto a directory, says so.
+TEST_F(FtpWindowScript, EveryFailedLocalStepSaysWhatFailedAndWhy)
+{
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST",
+                 "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 taken\r\n"
+                 "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 free.txt\r\n",
+                 seen);
+        Transfer(p, "RETR free.txt", "hello", seen);
+        p.WaitForClose();
+    });
+    QDir(m_local.path()).mkpath("taken/inside");
+    QDir(m_local.path()).mkpath("other");
+    WriteFile(QString::fromStdString(LocalPath("note.txt")), "note\n");
+    m_pView->ReadLocalDirectory();
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 3; })) << Status();
+    OpenRemote("taken");
+    ASSERT_FALSE(HasFatalFailure());
+    Select(m_pView->GetRemoteList(), {"taken", "free.txt"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle()) << Status();
+    const std::string strTaken = "These files did not arrive:\n\ntaken (a directory of that name is in its place here)";
+    std::vector<std::string> asked;
+    for (const ModalQuestion& q : answers.Asked())
+        asked.push_back(q.text);
+    EXPECT_EQ(asked, (std::vector<std::string>{strTaken, strTaken}));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(LocalPath("taken/inside"))).isDir());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(LocalPath("free.txt"))));
+    m_pDoc->Transfer().Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    EXPECT_EQ(seen, "LIST\nRETR free.txt\n");
+
+    // Renames on this side; Yes to "File already exists. Overwrite?".
+    const struct {
+        const char* from;
+        const char* to;
+        bool asked;
+        std::string told;
+    } renames[] = {
+        {"other", "taken", true, "The directory is not empty. Unable to continue."},
+        {"note.txt", "taken", false, "A directory named taken is in the way: a file cannot replace it."},
+        {"other", "note.txt", false, "A file named note.txt is in the way: a directory cannot replace it."},
+    };
+    Focus(m_pView->GetLocalList());
+    for (const auto& r : renames) {
+        SCOPED_TRACE(r.from + std::string(" to ") + r.to);
+        m_pView->ReadLocalDirectory();
+        Select(m_pView->GetLocalList(), {r.from});
+        answers.AnswerDialog([&](CWnd* pDlg) {
+            pDlg->SetDlgItemText(1258, r.to);
+            static_cast<CDialog*>(pDlg)->OnOK();
+            return IDOK;
+        });
+        if (r.asked)
+            answers.Answer(IDYES);
+        const size_t nBefore = answers.Asked().size();
+        Command(ID_FTP_RENAME);
+        ASSERT_EQ(answers.Asked().size(), nBefore + (r.asked ? 3 : 2));
+        if (r.asked)
+            EXPECT_EQ(answers.Asked()[nBefore + 1].text, "File already exists. Overwrite?");
+        EXPECT_EQ(answers.Asked().back().text, r.told);
+    }
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(LocalPath("other"))).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(LocalPath("taken/inside"))).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(LocalPath("note.txt"))).isFile());
+}
+
 // A data connection from a host other than the server is refused, and the
 // transfer ends with a message instead of waiting for one that never comes;
 // the window is then free and the connection goes on.
