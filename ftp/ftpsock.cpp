@@ -456,6 +456,12 @@ BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
             // The server refused: no data connection will come.
             CloseDataConnection();
             CloseListenSocket();
+            if (cmd == FTP_LIST && m_bListingHidden && nClass == 5) {
+                // A server that takes no option: the plain listing, now and
+                // from now on.
+                m_bListHidden = FALSE;
+                return StartTransfer(FTP_LIST);
+            }
             if (cmd == FTP_LIST)
                 return Fail(FTP_LIST, text);
             // The refusal's words, for the owner to tell why the file did
@@ -532,7 +538,10 @@ BOOL TFtpClientSocket::StartTransfer(int nTransfer)
         m_nCurrentCommand = nTransfer;
         if (nTransfer == FTP_LIST) {
             m_pSink->OnStatus(FTP_LIST);
-            return SendCommand(FTP_LIST, "LIST");
+            // A copy or a delete of a tree must see all of it: a UNIX
+            // server's plain listing leaves out the names beginning with a dot.
+            m_bListingHidden = m_bListHidden && m_nServerType == FTPSERVER_UNIX;
+            return m_bListingHidden ? SendCommand(FTP_LIST, "LIST", "-a", TRUE) : SendCommand(FTP_LIST, "LIST");
         }
         if (nTransfer == FTP_RETR) {
             m_pSink->OnStatus(FTP_RETR);

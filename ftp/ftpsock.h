@@ -180,5 +180,10 @@ private:
     CString m_strRefusedAddress;
     // PWD was sent behind ABOR: every reply up to its answer is the abort's.
     BOOL m_bDirectoryAfterAbort = FALSE;
+    // A UNIX server is asked for the entries its plain listing hides (their
+    // names begin with a dot) until it refuses the option; and whether the
+    // listing under way asked for them.
+    BOOL m_bListHidden = TRUE;
+    BOOL m_bListingHidden = FALSE;
     class CHandlerScope;
 };

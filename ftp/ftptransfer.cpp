@@ -28,6 +28,15 @@ constexpr DWORD kProgressMs = 100;
 // Posted to the engine's window to close a connection it let go of inside
 // a report.
 
+// The last line of a reply, without its line end.
+CString LastLine(CString strText)
+{
+    strText.TrimRight("\r\n");
+    if (const int nBreak = std::max(strText.ReverseFind('\n'), strText.ReverseFind('\r')); nBreak >= 0)
+        strText = strText.Mid(nBreak + 1);
+    return strText;
+}
+
 void DeleteEntries(CObArray& entries)
 {
     for (int i = 0; i < entries.GetSize(); ++i)
@@ -534,10 +543,16 @@ void CFtpTransfer::OnError(int nCommand, const char* pszText)
     case FTP_RNTO:
         strMessage = "Server error renaming file. You may not have permissions to rename files on " + strHost + ".";
         break;
-    case FTP_RMD:
-        strMessage = "Server error removing directory from " + strHost + "." +
-                     " You may not have permissions to remove directories from this server.";
+    case FTP_RMD: {
+        // What the server said is the cause it gives (a directory still not
+        // empty, one it lets nobody remove): no guess stands in its place.
+        const CString strWhy = LastLine(FromServerName(pszText ? pszText : ""));
+        strMessage = "Server error removing directory from " + strHost + ".";
+        strMessage += strWhy.IsEmpty()
+                          ? CString(" You may not have permissions to remove directories from this server.")
+                          : " The server said: \"" + ShowControlsEscaped(strWhy) + "\"";
         break;
+    }
     default: strMessage = "Error performing action."; break;
     }
     // A transfer that failed on this side (a file that cannot be read, a
@@ -1339,8 +1354,7 @@ void CFtpTransfer::NoteSkippedName(const CString& strName) { m_skippedNames.push
 
 void CFtpTransfer::NoteFailedFile()
 {
-    CString strWhy = m_strTransferFailure;
-    m_strTransferFailure.Empty();
+    const CString strWhy = std::exchange(m_strTransferFailure, CString());
     // Only a copy of many files goes on past a file that did not get
     // across; a single file's end is its own report. A link comes only when
     // it leads to a file: one the server cannot send (one to a directory) is
@@ -1349,10 +1363,7 @@ void CFtpTransfer::NoteFailedFile()
     if (!(bDownload || m_state == FtpTransferState::uploading) || (bDownload && m_bCurrentLink))
         return;
     // The server's words (their last line) say why.
-    strWhy.TrimRight("\r\n");
-    if (const int nBreak = std::max(strWhy.ReverseFind('\n'), strWhy.ReverseFind('\r')); nBreak >= 0)
-        strWhy = strWhy.Mid(nBreak + 1);
-    m_failedFiles.push_back({PathFromStart(m_strCurrentName), strWhy});
+    m_failedFiles.push_back({PathFromStart(m_strCurrentName), LastLine(strWhy)});
 }
 
 CString CFtpTransfer::PathFromStart(const CString& strName) const

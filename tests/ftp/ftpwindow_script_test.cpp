@@ -62,7 +62,7 @@ TEST_F(FtpWindowScript, UnsafeNamesAreRefusedAndALinkStaysALink)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST", kListing, seen);
+        Transfer(p, "LIST -a", kListing, seen);
         // The link is fetched as itself (the server refuses a directory);
         // "../x" and "a/b" are never asked for.
         TakeTransferCommand(p, seen);
@@ -91,7 +91,7 @@ TEST_F(FtpWindowScript, UnsafeNamesAreRefusedAndALinkStaysALink)
     EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
-    EXPECT_EQ(seen, "LIST\nRETR etc\nRETR ok.txt\n");
+    EXPECT_EQ(seen, "LIST -a\nRETR etc\nRETR ok.txt\n");
     EXPECT_EQ(server.received.find("CWD"), std::string::npos) << server.received;
     QDir local(m_local.path() + "/in");
     EXPECT_EQ(local.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"ok.txt"});
@@ -133,7 +133,7 @@ TEST_F(FtpWindowScript, TheStatusSaysAFileIsCheckedUntilItsCheckEnds)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST",
+        Transfer(p, "LIST -a",
                  "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 a.txt\r\n"
                  "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 b.txt\r\n"
                  "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 c.txt\r\n",
@@ -174,7 +174,7 @@ TEST_F(FtpWindowScript, AFailedWriteIsReportedAndLeavesNoPartialFile)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp   200000 Jan 01  2020 big.bin\r\n", seen);
+        Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp   200000 Jan 01  2020 big.bin\r\n", seen);
         Transfer(p, "RETR big.bin", std::string(200000, 'b'), seen);
         // The client gives up with ABOR once it cannot write.
         for (std::string line = p.Read(); !line.empty(); line = p.Read())
@@ -215,7 +215,7 @@ TEST_F(FtpWindowScript, AFileShorterThanAnnouncedIsNotKeptAndIsTold)
     };
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST",
+        Transfer(p, "LIST -a",
                  "-rw-r--r--   1 ftp ftp     1000 Jan 01  2020 cut.bin\r\n"
                  "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 whole.txt\r\n",
                  seen);
@@ -244,7 +244,7 @@ TEST_F(FtpWindowScript, AFileShorterThanAnnouncedIsNotKeptAndIsTold)
     EXPECT_EQ(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"whole.txt"});
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
-    EXPECT_EQ(seen, "LIST\nRETR cut.bin\nRETR cut.bin\nRETR whole.txt\n");
+    EXPECT_EQ(seen, "LIST -a\nRETR cut.bin\nRETR cut.bin\nRETR whole.txt\n");
 }
 
 // A local step that cannot be done says what failed and why: a file fetched
@@ -256,7 +256,7 @@ TEST_F(FtpWindowScript, EveryFailedLocalStepSaysWhatFailedAndWhy)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST",
+        Transfer(p, "LIST -a",
                  "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 taken\r\n"
                  "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 free.txt\r\n",
                  seen);
@@ -285,7 +285,7 @@ TEST_F(FtpWindowScript, EveryFailedLocalStepSaysWhatFailedAndWhy)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(LocalPath("free.txt"))));
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
-    EXPECT_EQ(seen, "LIST\nRETR free.txt\n");
+    EXPECT_EQ(seen, "LIST -a\nRETR free.txt\n");
 
     // Renames on this side; Yes to "File already exists. Overwrite?".
     const struct {
@@ -322,6 +322,35 @@ TEST_F(FtpWindowScript, EveryFailedLocalStepSaysWhatFailedAndWhy)
     EXPECT_TRUE(QFileInfo(QString::fromStdString(LocalPath("note.txt"))).isFile());
 }
 
+// A directory the server will not remove is told in the server's words,
+// which name the cause, never a guess at the user's permissions.
+TEST_F(FtpWindowScript, ARefusedRemoveDirectoryGivesTheServersWords)
+{
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST -a", "drwxr-xr-x   2 ftp ftp     4096 Jan 01  2020 full\r\n", seen);
+        seen += p.Read() + "\n";
+        p.Send("550 full: Directory not empty\r\n");
+        p.WaitForClose();
+    });
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
+    Select(m_pView->GetRemoteList(), {"full"});
+    Focus(m_pView->GetRemoteList());
+    answers.Answer(IDYES);
+    Command(ID_FTP_REMOVE_DIR);
+    ASSERT_TRUE(Idle()) << Status();
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[1].text,
+              "Server error removing directory from 127.0.0.1. The server said: \"550 full: Directory not empty\"");
+    m_pDoc->Transfer().Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    EXPECT_EQ(seen, "LIST -a\nRMD full\n");
+}
+
 // A data connection from a host other than the server is refused, and the
 // transfer ends with a message instead of waiting for one that never comes;
 // the window is then free and the connection goes on.
@@ -330,7 +359,7 @@ TEST_F(FtpWindowScript, ARefusedDataConnectionEndsTheTransferWithAMessage)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
+        Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
         TakeTransferCommand(p, seen);
         p.Send("150 here it comes\r\n");
         // From another address of this machine, not the server's.
@@ -359,7 +388,7 @@ TEST_F(FtpWindowScript, ARefusedDataConnectionEndsTheTransferWithAMessage)
     EXPECT_TRUE(m_pDoc->Transfer().IsConnected());
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
-    EXPECT_EQ(seen, "LIST\nRETR a.txt\nABOR\n");
+    EXPECT_EQ(seen, "LIST -a\nRETR a.txt\nABOR\n");
 }
 
 // A refused rename says its sentence once; a local file that cannot be read
@@ -369,7 +398,7 @@ TEST_F(FtpWindowScript, RefusalsAreToldPlainly)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
+        Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
         p.Answer("550 Permission denied.\r\n");  // RNFR
         p.WaitForClose();
     });
@@ -419,7 +448,7 @@ TEST_F(FtpWindowScript, ALinksSiteIsAnonymousAndTheSiteCanBeRated)
         p.Answer("215 UNIX Type: L8\r\n");
         p.Answer("250 changed\r\n");  // CWD to the link's path
         p.Answer("257 \"/pub/caf\xc3\xa9\" is the current directory\r\n");
-        Transfer(p, "LIST", "", seen);
+        Transfer(p, "LIST -a", "", seen);
         p.WaitForClose();
     });
     CModalResponder answers;
@@ -506,7 +535,7 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
         std::string seen;
         auto server = std::make_unique<CScriptedServer>([&](CScriptedPeer& p) {
             LogIn(p);
-            Transfer(p, "LIST", "", seen);
+            Transfer(p, "LIST -a", "", seen);
             p.WaitForClose();
         });
         CModalResponder answers;
@@ -622,7 +651,7 @@ TEST_F(FtpWindowScript, AListingWithoutEndIsStoppedAtItsBound)
     EXPECT_TRUE(m_pDoc->Transfer().IsConnected());
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
-    EXPECT_EQ(seen, "LIST\nABOR\n");
+    EXPECT_EQ(seen, "LIST -a\nABOR\n");
 }
 
 // A name a server sends with control characters is refused, and the box
@@ -632,7 +661,7 @@ TEST_F(FtpWindowScript, ARefusedNameShowsItsControlCharactersEscaped)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 bad\x1b[31mname\x07.txt\r\n", seen);
+        Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 bad\x1b[31mname\x07.txt\r\n", seen);
         p.WaitForClose();
     });
     CModalResponder answers;
@@ -659,7 +688,7 @@ TEST_F(FtpWindowScript, ALastLineWithoutItsEndAndAnOverlongLineAreReadAsTheBrows
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST",
+        Transfer(p, "LIST -a",
                  "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 first.txt\r" + overlong +
                      "\n\n-rw-r--r--   1 ftp ftp        5 Jan 01  2020 after.txt\n\r"
                      "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 last.txt",
@@ -693,7 +722,7 @@ TEST_F(FtpWindowScript, AFileOfTodayFromAServerAheadOfUsIsDatedToday)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST", std::string("-rw-r--r--   1 ftp ftp        5 ") + date + " fresh.txt\r\n", seen);
+        Transfer(p, "LIST -a", std::string("-rw-r--r--   1 ftp ftp        5 ") + date + " fresh.txt\r\n", seen);
         p.WaitForClose();
     });
     CModalResponder answers;
@@ -802,7 +831,7 @@ TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingSho
         std::atomic<bool> bIdle{false}, bServerSawClose{false};
         CScriptedServer server([&](CScriptedPeer& p) {
             LogIn(p);
-            Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
+            Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
             // The session idles until the server ends it; the client closes.
             for (int i = 0; i < 3000 && !bIdle; ++i)
                 ::usleep(10000);
@@ -833,7 +862,7 @@ TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingSho
         std::string seen;
         CScriptedServer server([&](CScriptedPeer& p) {
             LogIn(p);
-            Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp   400000 Jan 01  2020 big.bin\r\n", seen);
+            Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp   400000 Jan 01  2020 big.bin\r\n", seen);
             TakeTransferCommand(p, seen);
             p.Send("150 Opening BINARY mode data connection for big.bin (400000 bytes)\r\n");
             if (!p.OpenData())

@@ -340,6 +340,35 @@ TEST_F(FtpWindowVsftpd, RecursiveDeleteRemovesALinkAndLeavesItsTarget)
     EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "Target"}));
 }
 
+// The entries a plain listing hides (names beginning with a dot) are asked
+// for: a tree copied down arrives whole with them, and a tree deleted on the
+// site goes whole, none of them left to keep its directories.
+TEST_F(FtpWindowVsftpd, HiddenEntriesGoWithTheirTree)
+{
+    WriteFile(Server("Tree/.profile"), "hidden\n");
+    WriteFile(Server("Tree/seen.txt"), "seen\n");
+    WriteFile(Server("Tree/.config/settings"), "deep and hidden\n");
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+    Select(m_pView->GetRemoteList(), {"Tree"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    EXPECT_EQ(Tree(QString::fromStdString(LocalPath("Tree"))), Tree(Server("Tree")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(LocalPath("Tree/.config/settings"))));
+
+    ASSERT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    ASSERT_TRUE(Idle());
+    Select(m_pView->GetRemoteList(), {"Tree"});
+    Focus(m_pView->GetRemoteList());
+    answers.Answer(IDYES);
+    Command(ID_FTP_DELETE);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    EXPECT_FALSE(QFileInfo::exists(Server("Tree")));
+    ASSERT_EQ(answers.Asked().size(), 1u) << answers.Asked().back().text;
+    EXPECT_EQ(answers.Asked()[0].text, "Delete selected items?");
+}
+
 TEST_F(FtpWindowVsftpd, StopInMidFileEndsTheCopyAndKeepsNoPartialFile)
 {
     WriteFile(Server("big.bin"), QByteArray(48 << 20, 'x'));
