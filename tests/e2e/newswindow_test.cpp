@@ -901,8 +901,10 @@ TEST_F(NewsWindow, LongOverviewFieldsReachTheReplyAndTheSearchWhole)
 }
 
 // Newsgroup Properties takes OK with its server box emptied; the source then
-// names no server. Opening one of its articles says what is missing, and no
-// reading window is left waiting for a text that cannot come.
+// names no server, and starts afresh (its article numbers were that
+// server's). Opening an article of a source that names no server (as one
+// read from an older monitor file may) says what is missing, and no reading
+// window is left waiting for a text that cannot come.
 TEST_F(NewsWindow, AnArticleOfASourceWithoutAServerSaysSoAndLeavesNoWindowWaiting)
 {
     CModalResponder responder;  // the News Wizard of an empty monitor: Cancel
@@ -933,6 +935,14 @@ TEST_F(NewsWindow, AnArticleOfASourceWithoutAServerSaysSoAndLeavesNoWindowWaitin
     ToolBarButton(pView->GetParentFrame(), ID_NEWS_PROPERTIES)->trigger();
     RunEventsFor(50);
     ASSERT_EQ(std::string(pSource->GetLocation()), "");
+    EXPECT_EQ(pSource->GetArticleCount(), 0);
+
+    // Its articles again, then its server taken out of the record itself.
+    pSource->SetLocation("127.0.0.1");
+    ClickRow(tree, pDoc->GetOutline().FindItem(pSource), FALSE);
+    ASSERT_TRUE(UpdateFromTheToolBar(pView));
+    ASSERT_GE(pSource->GetArticleCount(), 5);
+    pSource->SetLocation("");
 
     // The source opened, one of its articles opened.
     const int nSourceRow = pDoc->GetOutline().FindItem(pSource);
