@@ -57,6 +57,35 @@ std::string TempNameFor(const std::string& target)
     return target.substr(0, start + keep) + buf;
 }
 
+// The temporary file for the target, carrying the record from the moment it
+// has a name: made without one in the target's directory, marked, then
+// linked under a temporary name, so a kill at any point leaves either
+// nothing or a marked file. FALSE where the file system makes no nameless
+// files (the caller then makes the file by its name).
+bool MakeRecordedTemp(const std::string& target, mode_t mode, int& fd, std::string& temp)
+{
+    const size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const int nameless = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (nameless < 0)
+        return false;
+    if (::fsetxattr(nameless, kTempRecord, "1", 1, 0) == 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(nameless);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = TempNameFor(target);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                fd = nameless;
+                temp = std::move(name);
+                return true;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+    }
+    ::close(nameless);
+    return false;
+}
+
 // A sync fault set by a test: taken by the first sync of a file whose name
 // ends with the ending, as the system tells a write-back error only once.
 struct SyncFault {
@@ -229,15 +258,19 @@ BOOL CSafeFile::OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags, CFileException*
     }
     // Nothing is written in the installation's data folder.
     const bool bRefused = IsProtectedInstalledPath(m_nativeTarget);
+    const mode_t mode = (nSafeFlags & ownerOnly) ? 0600 : 0666;
     int fd = -1, err = bRefused ? EACCES : ENOENT;
-    for (int attempt = 0; attempt < 100 && !bRefused && !m_nativeTarget.empty(); ++attempt) {
+    if (!bRefused && !m_nativeTarget.empty() && MakeRecordedTemp(m_nativeTarget, mode, fd, m_nativeTemp))
+        NoteDirectoryChange(m_nativeTemp, true);
+    for (int attempt = 0; attempt < 100 && fd < 0 && !bRefused && !m_nativeTarget.empty(); ++attempt) {
+        // A file system without nameless files: the record follows the name
+        // (where it keeps no such record the file is never taken for an
+        // orphan).
         std::string temp = TempNameFor(m_nativeTarget);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (nSafeFlags & ownerOnly) ? 0600 : 0666);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             m_nativeTemp = temp;
             NoteDirectoryChange(temp, true);
-            // Where the file system keeps no such record the file is never
-            // taken for an orphan.
             ::fsetxattr(fd, kTempRecord, "1", 1, 0);
             break;
         }
@@ -282,8 +315,6 @@ void CSafeFile::Commit()
     int err = StopWriteBack();
     int fd = m_hFile;
     m_hFile = hFileNull;
-    // In its target's place the file is no longer a temporary one.
-    ::fremovexattr(fd, kTempRecord);
     if (const int nError = SyncFile(fd, m_strTarget.str(), false); !err)
         err = nError;
     if (::close(fd) != 0 && !err && errno != EINTR)
@@ -294,6 +325,9 @@ void CSafeFile::Commit()
         Discard();
         CFileException::ThrowErrno(err, m_strTarget);
     }
+    // In its target's place the file is no longer a temporary one (a kill
+    // before this leaves the record on a name the sweep never takes).
+    ::lremovexattr(m_nativeTarget.c_str(), kTempRecord);
     NoteDirectoryChange(m_nativeTemp, false);
     NoteDirectoryChange(m_nativeTarget, true);
     m_nativeTemp.clear();
