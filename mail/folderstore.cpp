@@ -5,6 +5,7 @@
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
 #include "mail/ownedarray.h"
+#include "mail/sendrecord.h"
 #include "platform/base/archive.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <random>
 #include <string_view>
+#include <unordered_set>
 
 IMPLEMENT_SERIAL(CFolderRoute, CObject, VERSIONABLE_SCHEMA | 1001)
 IMPLEMENT_SERIAL(CDMFolderEntry, CObject, VERSIONABLE_SCHEMA | 1001)
@@ -557,7 +559,67 @@ int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
         return 0;
     }
     CheckBodyFile(strPath);
+    FinishInterruptedSending(strPath);
     return 1;
+}
+
+void CDMFolder::FinishInterruptedSending(const CString& strHdrPath)
+{
+    const CString strDirectory = strHdrPath.Left(strHdrPath.ReverseFind('/') + 1);
+    std::vector<std::pair<CString, SendStep>> steps;
+    if (!ReadSendRecord(strDirectory, steps))
+        return;
+    CDMFolderEntry* pOutbox = FindFolder(idOutbox);
+    CDMFolderEntry* pSent = FindFolder(idSent);
+    std::vector<CMsgHeader*> sent, doubtful;
+    if (pOutbox && pSent) {
+        std::unordered_map<std::string, CMsgHeader*> byToken;
+        for (CMsgHeader* pHeader : pOutbox->GetMessages())
+            if (const LPCTSTR pszToken = pHeader->GetOwnField(CMsgHeader::kSendIdField))
+                byToken.emplace(pszToken, pHeader);
+        for (const auto& [strToken, step] : steps) {
+            const auto it = byToken.find(strToken.str());
+            if (it == byToken.end())
+                continue;
+            if (step == SendStep::sent)
+                sent.push_back(it->second);
+            else if (step == SendStep::going)
+                doubtful.push_back(it->second);
+        }
+    }
+    // Taken by the server: in Sent, as the sending would have put them.
+    if (!sent.empty()) {
+        const std::unordered_set<CMsgHeader*> leaving(sent.begin(), sent.end());
+        std::vector<CMsgHeader*> staying;
+        for (CMsgHeader* pHeader : pOutbox->GetMessages())
+            if (!leaving.count(pHeader))
+                staying.push_back(pHeader);
+        pOutbox->SetMessages(staying);
+        for (CMsgHeader* pHeader : sent) {
+            pHeader->m_nState = CMsgHeader::stateNormal;
+            pHeader->SetMark(CMsgHeader::kSendIdField, FALSE);
+            pSent->AddMessage(pHeader);
+        }
+    }
+    // On its way: neither sent nor waiting, until the user says.
+    for (CMsgHeader* pHeader : doubtful)
+        pHeader->SetMark(CMsgHeader::kSendUnknownField);
+    // Until the store holds it, the record stays for the next load.
+    if (WriteHeaderFile(strHdrPath))
+        RemoveFile(strDirectory + CSendRecord::kFileName);
+    for (CMsgHeader* pHeader : doubtful) {
+        CString strSubject = pHeader->GetFieldForDisplay("Subject");
+        if (strSubject.IsEmpty())
+            strSubject = "(no subject)";
+        CString strText;
+        strText.Format("The program stopped while your mail message \"%s\" was on its way to your mail server, so it "
+                       "may have been sent. It has been kept in your outbox and will not be sent again by itself. If "
+                       "it did not arrive, select it in your outbox and choose Send from the Message menu to send it "
+                       "again.",
+                       static_cast<LPCTSTR>(strSubject));
+        MessageBeep(MB_ICONEXCLAMATION);
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void CDMFolder::CheckBodyFile(const CString& strHdrPath)

@@ -234,6 +234,11 @@ private:
     // Bodies the body file no longer holds whole are cut to what is left
     // (the header file as it was kept aside), and the user is told.
     void CheckBodyFile(const CString& strHdrPath);
+    // A sending the program did not see to its end: what its record says
+    // comes into the store (the messages the server took into Sent, the one
+    // on its way marked as one that may have gone), the store is saved, the
+    // record goes and the user is told which message may have gone.
+    void FinishInterruptedSending(const CString& strHdrPath);
 
     CStringArray m_unused;
     std::vector<LONG> m_idTable;

@@ -91,6 +91,7 @@ void CMailSession::OnMessageCount(int nCount)
         m_owner.OnMessageCount(nCount);
 }
 BOOL CMailSession::CommitReceivedMail() { return m_owner.CommitReceivedMail(); }
+BOOL CMailSession::BeginTransmission() { return m_bReleased || m_owner.BeginTransmission(*this); }
 void CMailSession::OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving)
 {
     if (!m_bReleased)
@@ -126,7 +127,7 @@ CMailTransfers::~CMailTransfers()
 
 void CMailTransfers::OnHeaderFreed(CMsgHeader* pHeader)
 {
-    m_markedOnDisk.erase(pHeader);
+    m_tokened.erase(pHeader);
     for (CQueued& queued : m_queue)
         if (queued.pOriginal == pHeader)
             queued.pOriginal = nullptr;
@@ -156,6 +157,7 @@ void CMailTransfers::Release(CMailSession& session)
     if (session.m_bReleased)
         return;
     session.m_bReleased = TRUE;
+    NoteSendBack(session);
     // Deleted once the socket's handler has returned, even when a box it
     // shows meanwhile runs a loop of its own; only this connection.
     for (auto* pSlot : {&m_pReceive, &m_pSend})
@@ -324,10 +326,11 @@ void CMailTransfers::KeepUnknownSend(CMailSession& session)
     CString strSubject;
     if (CMsgHeader* pMessage = session.m_pOutgoing) {
         strSubject = pMessage->GetFieldForDisplay("Subject");
-        // Neither sent nor waiting: only the user sends it again.
+        // Neither sent nor waiting: only the user sends it again. The record
+        // says so until the store is saved when the sending ends.
         pMessage->SetMark(CMsgHeader::kSendUnknownField);
         std::erase_if(m_queue, [pMessage](const CQueued& queued) { return queued.pMessage == pMessage; });
-        m_store.Save();
+        m_bSaveDue = TRUE;
         session.m_pOutgoing = nullptr;
     }
     m_view.SetStatusText(LoadText(IDS_MAIL_UNSURE_STATUS));
@@ -376,11 +379,14 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         CDMFolderEntry* pSent = m_store.FindFolder(CDMFolder::idSent);
         int nIndex = pOutbox && session.m_pOutgoing ? pOutbox->IndexOfMessage(session.m_pOutgoing) : -1;
         if (nIndex >= 0 && pSent) {
+            // The record has it in Sent at once; the store is saved when the
+            // sending ends.
+            NoteSend(SendStep::sent, session.m_pOutgoing);
             CMsgHeader* pHeader = pOutbox->DetachMessageAt(nIndex);
             pHeader->m_nState = CMsgHeader::stateNormal;
+            pHeader->SetMark(CMsgHeader::kSendIdField, FALSE);
+            m_tokened.erase(pHeader);
             pSent->AddMessage(pHeader);
-            // Saved when the sending ends: until then the store on disk has
-            // it as one that may have gone, never as one still to send.
             m_bSaveDue = TRUE;
         }
         session.m_pOutgoing = nullptr;
@@ -635,11 +641,13 @@ void CMailTransfers::CloseSessions()
     }
     if (m_pSend && m_pSend->m_pSocket) {
         // A message that went out whole may be on the server already: going
-        // now, its end is not known.
+        // now, its end is not known. One that did not waits again.
         const BOOL bUnknown = m_pSend->m_pSocket->IsAwaitingSendVerdict();
         m_pSend->m_pSocket->LetGo(TRUE);
         if (bUnknown)
             KeepUnknownSend(*m_pSend);
+        else
+            NoteSendBack(*m_pSend);
     }
     // What the sending did so far is saved; the messages that have not gone
     // wait for the next Send.
@@ -655,12 +663,15 @@ BOOL CMailTransfers::QueueAndSend(const CMsgHeader& message)
     pCopy->m_nState = CMsgHeader::stateQueued;
     m_view.SetStatusText("Message Queued");
     if (!m_pSend) {
-        MarkQueuedOnDisk(pCopy);
-        StartSend(pCopy, &message);
+        if (BeginSendingOnDisk(pCopy))
+            StartSend(pCopy, &message);
+        SaveIfSendingEnded();
     } else {
-        // Saved as waiting; it is saved as one that may have gone before it goes.
+        // Saved as waiting, with its token for the record when it goes.
         m_queue.push_back({pCopy, CDMFolder::idOutbox});
-        m_store.Save();
+        pCopy->SetField(CMsgHeader::kSendIdField, MakeSendToken());
+        if (m_store.Save())
+            m_tokened.insert(pCopy);
     }
     m_view.NotifyFoldersChanged();
     return IsSending();
@@ -791,38 +802,94 @@ void CMailTransfers::DropQueued(const CQueued& queued)
     const int nIndex = pFolder ? pFolder->IndexOfMessage(queued.pMessage) : -1;
     if (nIndex < 0)
         return;
-    m_markedOnDisk.erase(queued.pMessage);
+    m_tokened.erase(queued.pMessage);
     m_store.FreeMessage(pFolder, nIndex);
     m_bSaveDue = TRUE;
     m_view.RepaintMessageList();
     m_view.NotifyFoldersChanged();
 }
 
-void CMailTransfers::MarkQueuedOnDisk(CMsgHeader* pAlso)
+BOOL CMailTransfers::BeginSendingOnDisk(CMsgHeader* pAlso)
 {
-    std::vector<CMsgHeader*> marked;
-    const auto mark = [&](CMsgHeader* pMessage) {
-        if (!pMessage || !m_markedOnDisk.insert(pMessage).second || pMessage->IsSendUnknown())
+    std::vector<CMsgHeader*> given;
+    const auto give = [&](CMsgHeader* pMessage) {
+        if (!pMessage || m_tokened.count(pMessage))
             return;
-        pMessage->SetMark(CMsgHeader::kSendUnknownField);
-        marked.push_back(pMessage);
+        // A token of its own each time: a copy of a message carries the
+        // original's.
+        pMessage->SetField(CMsgHeader::kSendIdField, MakeSendToken());
+        given.push_back(pMessage);
     };
     for (const CQueued& queued : m_queue)
-        mark(queued.pMessage);
-    mark(pAlso);
-    m_store.Save();
-    m_bSaveDue = FALSE;
-    for (CMsgHeader* pMessage : marked)
-        pMessage->SetMark(CMsgHeader::kSendUnknownField, FALSE);
+        if (queued.nFolderId == CDMFolder::idOutbox)
+            give(queued.pMessage);
+    give(pAlso);
+    if (!given.empty() || !m_pRecord) {
+        if (!m_store.Save())
+            return FALSE;  // told; nothing goes that the record could not name
+        m_bSaveDue = FALSE;
+    }
+    m_tokened.insert(given.begin(), given.end());
+    if (!m_pRecord) {
+        auto pRecord = std::make_unique<CSendRecord>(m_settings.strMailboxDirectory);
+        if (!pRecord->Begin()) {
+            TellRecordNotWritten(pRecord->GetPath());
+            return FALSE;
+        }
+        m_pRecord = std::move(pRecord);
+    }
+    return TRUE;
+}
+
+BOOL CMailTransfers::NoteSend(SendStep step, const CMsgHeader* pMessage)
+{
+    const LPCTSTR pszToken = pMessage ? pMessage->GetOwnField(CMsgHeader::kSendIdField) : nullptr;
+    return m_pRecord && pszToken && m_pRecord->Note(step, pszToken);
+}
+
+BOOL CMailTransfers::BeginTransmission(CMailSession& session)
+{
+    // A message deleted meanwhile can never be sent again: it needs no note.
+    if (!session.m_pOutgoing || NoteSend(SendStep::going, session.m_pOutgoing))
+        return TRUE;
+    // It waits again, and so do the others.
+    session.m_pOutgoing = nullptr;
+    m_queue.clear();
+    TellRecordNotWritten(m_pRecord ? m_pRecord->GetPath() : m_settings.strMailboxDirectory + CSendRecord::kFileName);
+    return FALSE;
+}
+
+void CMailTransfers::NoteSendBack(CMailSession& session)
+{
+    if (session.m_nMode != 2 || !session.m_pOutgoing)
+        return;
+    NoteSend(SendStep::back, session.m_pOutgoing);
+    session.m_pOutgoing = nullptr;
+}
+
+void CMailTransfers::TellRecordNotWritten(const CString& strPath)
+{
+    CString strText;
+    strText.Format("Your mail was not sent: the program could not write to \"%s\", where it notes each message "
+                   "as it goes so that no message is sent twice. The messages stay in your outbox; make room on "
+                   "the disk and send them again.",
+                   static_cast<LPCTSTR>(strPath));
+    m_view.SetStatusText("Your mail was not sent.");
+    m_view.Beep(MB_ICONEXCLAMATION);
+    Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
 void CMailTransfers::SaveSendingResult()
 {
-    if (!m_bSaveDue && m_markedOnDisk.empty())
+    if (!m_bSaveDue && !m_pRecord)
         return;
     m_bSaveDue = FALSE;
-    m_markedOnDisk.clear();
-    m_store.Save();
+    // The record goes once the store holds what it said; a store that could
+    // not be saved keeps it for the next load.
+    if (m_store.Save() && m_pRecord)
+        m_pRecord->End();
+    m_pRecord.reset();
+    m_tokened.clear();
 }
 
 void CMailTransfers::SaveIfSendingEnded()
@@ -856,10 +923,12 @@ int CMailTransfers::SendNextQueued()
         // The user sends it again knowing it may have gone before.
         if (pOutgoing->IsSendUnknown())
             pOutgoing->SetMark(CMsgHeader::kSendUnknownField, FALSE);
-        // The messages to go are saved as ones that may have gone, once for
-        // all of them; one queued since is saved so before it goes.
-        if (!m_markedOnDisk.count(pOutgoing))
-            MarkQueuedOnDisk(pOutgoing);
+        // The messages to go get their tokens in the saved store once for
+        // all of them; one queued since, before it goes.
+        if (!BeginSendingOnDisk(m_tokened.count(pOutgoing) ? nullptr : pOutgoing)) {
+            m_queue.clear();
+            break;
+        }
         StartSend(pOutgoing, &prepared);
         break;
     }

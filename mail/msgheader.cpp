@@ -294,6 +294,7 @@ bool IsInternalField(std::string_view name)
         CMsgHeader::kReplyStatusField,
         CMsgHeader::kOldReplyStatusField,
         CMsgHeader::kSendUnknownField,
+        CMsgHeader::kSendIdField,
         CMsgHeader::kSavePathField,
         CMsgHeader::kBodyCutField,
     };

@@ -29,6 +29,8 @@ public:
     // without the server's answer coming back: the server may hold it, so
     // it is not sent again unless the user sends it. Never transmitted.
     static constexpr char kSendUnknownField[] = "x-SendUnknown";
+    // An Outbox message's token in the record of a sending (mail/sendrecord.h).
+    static constexpr char kSendIdField[] = "x-SendId";
     // The store's marks, each "TRUE" when set: the message goes at the next
     // compression; it was answered (the second name is an older form).
     static constexpr char kMarkDeleteField[] = "MarkDelete";

@@ -341,6 +341,86 @@ TEST_F(FolderStore, OutboxCopyAndStates)
     EXPECT_TRUE(std::filesystem::exists(Path("messages.hdr")));
 }
 
+// The record a sending left behind, replayed at the next load: what the
+// server took goes to Sent, the one on its way is marked as one that may
+// have gone and named to the user, the others wait; a last line without its
+// end is no step; a record that is not one is kept aside and told of, and
+// the steps read whole before the damage still count. The store holds the
+// result and the record is gone.
+TEST_F(FolderStore, TheRecordOfASendingTellsTheNextLoadWhatBecameOfEachMessage)
+{
+    const std::string kStart = "Velnaro sending record\n";
+    const std::string a = "00000000000000aa", b = "00000000000000bb", c = "00000000000000cc";
+    struct Case {
+        const char* name;
+        std::string record;
+        std::string sent, doubt;  // subjects, one letter each
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"one taken, one on its way", kStart + "going " + a + "\nsent " + a + "\ngoing " + b + "\n", "a", "b", false},
+        {"the line of the next cut short", kStart + "going " + a + "\nsent " + a + "\ngoing " + b, "a", "", false},
+        {"one back, then taken", kStart + "going " + a + "\nback " + a + "\ngoing " + c + "\nsent " + c + "\n", "c", "",
+         false},
+        {"not a record", "going " + a + "\n", "", "", true},
+        {"damage after a step", kStart + "going " + a + "\nsent " + a + "\nxx" + b + "\n", "a", "", true},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string box = m_dir.path() + "/box" + std::to_string(n++) + "/";
+        std::filesystem::create_directory(box);
+        {
+            CDMFolder store;
+            store.SetMailboxDirectory(box.c_str());
+            store.SetRootName("joe@example.com");
+            store.Load();
+            for (const std::string& token : {a, b, c}) {
+                CMsgHeader message;
+                message.m_strHeaderText = ("To: x@y\r\nSubject: " + token.substr(15) + "\r\n\r\n").c_str();
+                message.m_strBodyText = "text\r\n.\r\n";
+                CMsgHeader* p = store.AddToOutbox(store.FindFolder(CDMFolder::idOutbox), message);
+                p->m_nState = CMsgHeader::stateQueued;
+                p->SetField(CMsgHeader::kSendIdField, token.c_str());
+            }
+            ASSERT_TRUE(store.Save());
+        }
+        WriteAll(box + "messages.snd", k.record);
+        const size_t nAsked = m_responder.Asked().size();
+        CDMFolder store;
+        store.SetMailboxDirectory(box.c_str());
+        ASSERT_EQ(1, store.Load());
+        std::string sent, doubt, waiting;
+        for (CMsgHeader* p : store.FindFolder(CDMFolder::idSent)->GetMessages())
+            sent += p->GetField("Subject");
+        for (CMsgHeader* p : store.FindFolder(CDMFolder::idOutbox)->GetMessages())
+            (p->IsSendUnknown() ? doubt : waiting) += p->GetField("Subject");
+        EXPECT_EQ(sent, k.sent);
+        EXPECT_EQ(doubt, k.doubt);
+        EXPECT_EQ(sent.size() + doubt.size() + waiting.size(), 3u);
+        std::vector<std::string> told;
+        for (size_t i = nAsked; i < m_responder.Asked().size(); ++i)
+            told.push_back(m_responder.Asked()[i].text);
+        ASSERT_EQ(told.size(), size_t(k.doubt.size() + (k.damaged ? 1 : 0)));
+        if (!k.doubt.empty())
+            EXPECT_NE(told.back().find("\"" + k.doubt + "\" was on its way"), std::string::npos) << told.back();
+        if (k.damaged) {
+            EXPECT_NE(told.front().find("messages.snd"), std::string::npos) << told.front();
+            bool bKept = false;
+            for (const auto& e : std::filesystem::directory_iterator(box))
+                bKept = bKept || e.path().filename().string().rfind("messages.snd.damaged-", 0) == 0;
+            EXPECT_TRUE(bKept);
+        }
+        EXPECT_FALSE(std::filesystem::exists(box + "messages.snd"));
+        // What the next load finds is the store as it was left.
+        CDMFolder again;
+        again.SetMailboxDirectory(box.c_str());
+        ASSERT_EQ(1, again.Load());
+        EXPECT_EQ(again.FindFolder(CDMFolder::idSent)->GetMessageCount(), int(k.sent.size()));
+        EXPECT_EQ(m_responder.Asked().size(), nAsked + told.size());
+    }
+}
+
 TEST_F(FolderStore, FailedSaveKeepsTheOldFileAndTells)
 {
     m_store.Load(FALSE);
