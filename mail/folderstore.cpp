@@ -936,8 +936,9 @@ CString MakeSyntheticMessageId()
     return strId;
 }
 
-int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath)
+int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath, CFiled* pFiled)
 {
+    CFiled filed;
     auto* pHeader = new CMsgHeader;
     pHeader->ParseFile(lpszPath);
     // The store's own fields are its own, however the sender wrote them.
@@ -965,6 +966,7 @@ int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath)
             delete pHeader;
             return 0;
         }
+        filed.pReplaced = pFolder->GetHeaderAt(nCut);
         FreeMessage(pFolder, nCut);
     }
     pHeader->m_bRead = 0;
@@ -977,6 +979,11 @@ int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath)
     if (pHeader->GetMimeKind() != CMsgHeader::kindPlain)
         pHeader->DetectAttachments(GetBodyPath());
     pFolder->AddMessage(pHeader);
+    if (pFiled) {
+        filed.pMessage = pHeader;
+        filed.pFolder = pFolder;
+        *pFiled = filed;
+    }
     return nHeaderLength > 0 ? int(nHeaderLength) : 1;
 }
 

@@ -198,13 +198,20 @@ public:
     // gone is dropped, and the message goes to the Inbox.
     CDMFolderEntry* RouteMessage(const CMsgHeader& header);
 
+    // What a filing did, for whoever shows the folders: the message filed,
+    // its folder, and a copy whose body the body file had lost, freed for it.
+    struct CFiled {
+        CMsgHeader* pMessage = nullptr;
+        CDMFolderEntry* pFolder = nullptr;
+        const CMsgHeader* pReplaced = nullptr;
+    };
     // Files a received message file into its routed folder. The header
     // length (at least 1) when filed, 0 for a duplicate of a message the
     // folder holds (by a real "Message-Id"), -1 when the body could not be
     // stored. The store is not saved here: the caller saves once the
     // transfer's messages are in, and must not let the server delete them
     // when that save fails.
-    int FileReceivedMessage(LPCTSTR lpszPath);
+    int FileReceivedMessage(LPCTSTR lpszPath, CFiled* pFiled = nullptr);
     // A copy of an outgoing message (header text and body text) put into the
     // Outbox, its body stored; the caller sets its state and saves.
     CMsgHeader* AddToOutbox(CDMFolderEntry* pOutbox, const CMsgHeader& message);

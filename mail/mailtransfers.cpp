@@ -388,9 +388,12 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
             m_tokened.erase(pHeader);
             pSent->AddMessage(pHeader);
             m_bSaveDue = TRUE;
+            // Its row leaves the one list and comes into the other; the
+            // rest of each stays as it is.
+            m_view.ShowMessageLeft(pHeader, pOutbox, pHeader->m_bRead == 0);
+            m_view.ShowMessageCame(pHeader, pSent);
         }
         session.m_pOutgoing = nullptr;
-        m_view.RepaintMessageList();
         // The report follows the last message that goes: one that left its
         // folder while it waited will not.
         while (!m_queue.empty() && !IsStillToSend(m_queue.front())) {
@@ -407,15 +410,19 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         Release(session);
         m_bSent = FALSE;
         if (bSend) {
-            m_view.NotifyFoldersChanged();
+            // Each message's rows followed it as it went; the news window
+            // takes the folders again once the sending is over.
             SendNextQueued();
-        } else {
-            m_view.SetWaitCursor(FALSE);
-            ReturnToIdle();
-            m_view.NotifyFoldersChanged();
-            TellRefusedMessages();
-            AskSendOutbox();
+            if (!m_pSend)
+                m_view.NotifyFoldersChanged();
+            m_view.ActivateMessageList();
+            break;
         }
+        m_view.SetWaitCursor(FALSE);
+        ReturnToIdle();
+        m_view.NotifyFoldersChanged();
+        TellRefusedMessages();
+        AskSendOutbox();
         m_view.ActivateMessageList();
         m_view.RepaintMessageList();
         break;
@@ -580,8 +587,13 @@ int CMailTransfers::OnMessageReceived(int, LPCTSTR lpszFile)
     strText.Format("Getting %ld of %ld mail messages...", long(m_nPosition), long(m_nTotal));
     m_view.SetStatusText(strText);
     ++m_nPosition;
-    int nResult = m_store.FileReceivedMessage(lpszFile);
-    m_view.RepaintMessageList();
+    CDMFolder::CFiled filed;
+    int nResult = m_store.FileReceivedMessage(lpszFile, &filed);
+    // Only the rows of the message filed (and of a copy it stands in for).
+    if (filed.pReplaced)
+        m_view.ShowMessageLeft(filed.pReplaced, filed.pFolder, FALSE);
+    if (filed.pMessage)
+        m_view.ShowMessageCame(filed.pMessage, filed.pFolder);
     if (nResult < 0)
         ++m_nUnstored;  // it stays on the server
     if (nResult == 0)
@@ -765,6 +777,7 @@ void CMailTransfers::MoveQueuedIntoOutbox(CDMFolderEntry* pOutbox)
         // It goes as a new Outbox message, which moves to Sent once the
         // server took it; a failed send leaves it in the Outbox.
         pCopy->m_nState = CMsgHeader::stateQueued;
+        m_view.ShowMessageCame(pCopy, pOutbox);
         const bool bDraft = pOriginal->m_nState == CMsgHeader::stateSavedUnsent;
         m_queue[i] = {pCopy, CDMFolder::idOutbox, !bDraft, bDraft ? nullptr : pOriginal, pFolder->m_nFolderId};
         bMoved = TRUE;
@@ -773,14 +786,14 @@ void CMailTransfers::MoveQueuedIntoOutbox(CDMFolderEntry* pOutbox)
             CMailStore upkeep;
             upkeep.SetFolders(&m_store);
             upkeep.MarkDelete(pFolder, pOriginal);
+            m_view.ShowMessageLeft(pOriginal, pFolder, pOriginal->m_bRead == 0);
+            m_view.ShowMessageCame(pOriginal, m_store.FindFolder(CDMFolder::idDeleted));
         }
     }
     std::erase_if(m_queue, [](const CQueued& queued) { return !queued.pMessage; });
     m_bMovingQueue = false;
-    if (bMoved) {
-        m_view.RepaintMessageList();
+    if (bMoved)
         m_view.NotifyFoldersChanged();
-    }
 }
 
 bool CMailTransfers::IsStillToSend(const CQueued& queued) const
@@ -803,9 +816,9 @@ void CMailTransfers::DropQueued(const CQueued& queued)
     if (nIndex < 0)
         return;
     m_tokened.erase(queued.pMessage);
+    m_view.ShowMessageLeft(queued.pMessage, pFolder, queued.pMessage->m_bRead == 0);
     m_store.FreeMessage(pFolder, nIndex);
     m_bSaveDue = TRUE;
-    m_view.RepaintMessageList();
     m_view.NotifyFoldersChanged();
 }
 
@@ -954,8 +967,6 @@ void CMailTransfers::AskSendOutbox()
     for (int i = pOutbox->GetMessageCount() - 1; i >= 0; --i)
         if (pOutbox->GetHeaderAt(i)->IsWaitingToSend())
             QueueMessage(pOutbox, pOutbox->GetHeaderAt(i));
-    m_view.RepaintMessageList();
-    m_view.NotifyFoldersChanged();
     SendNextQueued();
 }
 

@@ -29,6 +29,11 @@ public:
     virtual void Beep(UINT /*nType*/) {}
     // The message list shows the store again.
     virtual void RepaintMessageList() {}
+    // One message left the folder (it is only compared: it may have been
+    // freed; bUnread says whether it was unread) or came into it: the rows
+    // that show it and the folder follow, nothing else is drawn again.
+    virtual void ShowMessageLeft(const CMsgHeader* /*pMessage*/, CDMFolderEntry* /*pFolder*/, BOOL /*bUnread*/) {}
+    virtual void ShowMessageCame(CMsgHeader* /*pMessage*/, CDMFolderEntry* /*pFolder*/) {}
     // The message list becomes the active view: the message commands work
     // on it, whichever pane was active while the session ran.
     virtual void ActivateMessageList() {}

@@ -208,6 +208,52 @@ TEST_F(MailWindowPop, SendOnTwoOutboxMessagesReachesTheServer)
     EXPECT_EQ(Folder(CDMFolder::idOutbox)->GetMessageCount(), 0);
 }
 
+// Messages sent while the user reads another folder move from the Outbox's
+// row to Sent's and touch nothing else: the list the user looks at keeps
+// its rows, its selection and its current row through the whole sending,
+// and the title and the folder rows say what each message did.
+TEST_F(MailWindowPop, ASendingLeavesTheListTheUserReadsAsItIs)
+{
+    constexpr int kMessages = 4;
+    PopScript script;
+    script.connections = kMessages;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    for (int n = 1; n <= 3; ++n)
+        Add(CDMFolder::idInbox, "Ann <ann@example.com>", "message " + std::to_string(n), "1 Mar 2001 10:00:00 +0000",
+            1);
+    for (int n = 1; n <= kMessages; ++n)
+        AddQueued("outgoing " + std::to_string(n), "Text.\r\n");
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    ShowFolder(CDMFolder::idInbox);
+    SelectRows({"message 2"});
+    const std::vector<std::string> rows = ListSubjects();
+    const int nCurrent = List().GetList().GetCurrentRow();
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    m_pFrame->GetTransfers()->AskSendOutbox();
+    // Looked at as each message reaches Sent.
+    int nSeen = 0;
+    std::vector<std::string> broken;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        const int nSent = Folder(CDMFolder::idSent)->GetMessageCount();
+        if (nSent != nSeen) {
+            nSeen = nSent;
+            std::vector<int> selected;
+            List().GetList().GetSelectedRows(selected);
+            if (ListSubjects() != rows || selected != std::vector<int>{nCurrent} ||
+                List().GetList().GetCurrentRow() != nCurrent)
+                broken.push_back("after " + std::to_string(nSent) + " sent");
+        }
+        return nSent == kMessages && !m_pFrame->IsTransferring();
+    }));
+    EXPECT_TRUE(broken.empty()) << broken.front();
+    EXPECT_EQ(Title(), "Inbox (3 messages)");
+    ShowFolder(CDMFolder::idSent);
+    EXPECT_EQ(List().GetList().GetRowCount(), kMessages);
+    EXPECT_EQ(Title(), "Sent (4 messages)");
+}
+
 // New mail takes its place in a list the user sorted by date, newest
 // first, by the instant each message names.
 TEST_F(MailWindowPop, NewMailTakesItsPlaceInAListSortedByDate)
