@@ -1038,6 +1038,30 @@ BOOL GetBackupSwitch(const CString& strMailboxDirectory, BOOL bKeepBackup)
     return TRUE;
 }
 
+CString BackupPathIn(const CString& strMailboxDirectory) { return strMailboxDirectory + kBackupName; }
+
+namespace {
+// The backup's length once a copy cut short at its end (the program stopped
+// while appending it) is taken out: every copy appended ends with its
+// terminating line, so only a backup that does not needs to be read.
+DWORD WholeBackupLength(CFile& file, const CString& strMailboxDirectory)
+{
+    const DWORD nSize = file.SeekToEnd();
+    static constexpr std::string_view kEnd = "\r\n.\r\n";
+    char tail[5] = {};
+    if (nSize >= kEnd.size()) {
+        file.Seek(LONG(nSize - kEnd.size()), CFile::begin);
+        if (file.Read(tail, UINT(kEnd.size())) == kEnd.size() && std::string_view(tail, kEnd.size()) == kEnd)
+            return nSize;
+    }
+    CBackupScanner scanner;
+    if (!scanner.Open(strMailboxDirectory))
+        return nSize;
+    scanner.ReadAll();
+    return DWORD(std::min<int64_t>(scanner.GetWholeEnd(), nSize));
+}
+}  // namespace
+
 BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath)
 {
     CFile in;
@@ -1045,12 +1069,16 @@ BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath
         return FALSE;
     CFile out;
     // Received mail is never appended to what a link points at.
-    if (!OpenDataFileInPlace(out, strMailboxDirectory + kBackupName)) {
+    if (!OpenDataFileInPlace(out, BackupPathIn(strMailboxDirectory), CFile::modeReadWrite)) {
         in.Abort();
         return FALSE;
     }
+    DWORD nBefore = 0;
     try {
-        out.SeekToEnd();
+        nBefore = WholeBackupLength(out, strMailboxDirectory);
+        if (nBefore < out.GetLength())
+            out.SetLength(nBefore);
+        out.Seek(LONG(nBefore), CFile::begin);
         out.Write(kBackupSeparator, UINT(sizeof kBackupSeparator - 1));
         std::string block(kBlockSize, '\0');
         for (UINT n; (n = in.Read(block.data(), kBlockSize)) > 0;)
@@ -1058,6 +1086,12 @@ BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath
         out.Close();
         in.Close();
     } catch (const CException&) {
+        // A copy in part would swallow the next one: the backup goes back to
+        // what it was.
+        try {
+            out.SetLength(nBefore);
+        } catch (const CException&) {
+        }
         out.Abort();
         in.Abort();
         return FALSE;
@@ -1152,6 +1186,10 @@ BOOL CBackupScanner::ReadBlock(const std::function<void(LONG)>& progress)
                 m_scan = Scan::separatorLine;
             else
                 m_nMatched = 0;
+            if (m_nMatched == 1 && m_nFirstMark < 0)
+                m_nFirstMark = nAt;
+            else if (m_nMatched == 0)
+                m_nFirstMark = -1;
             break;
         case Scan::separatorLine:
             if (c == '\n')
@@ -1197,6 +1235,20 @@ void CBackupScanner::ReadAll(const std::function<void(LONG)>& progress)
 {
     while (ReadBlock(progress)) {
     }
+}
+
+int64_t CBackupScanner::GetWholeEnd() const
+{
+    // No message yet: the line that made the file, before a separator that
+    // may have been begun.
+    if (m_messages.empty())
+        return m_nFirstMark >= 2 ? m_nFirstMark - 2 : m_nRead;
+    if (m_scan == Scan::afterMessage)
+        return m_nEnded;
+    // The last was cut short: it goes with its separator; before it the
+    // message that ended whole, or the line that made the file.
+    const int64_t nSeparator = m_messages.back().first - int64_t(sizeof kBackupSeparator - 1);
+    return std::max<int64_t>(nSeparator, 0);
 }
 
 std::string CBackupScanner::GetMessage(size_t n)

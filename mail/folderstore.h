@@ -266,8 +266,14 @@ CString MakeSyntheticMessageId();
 // With the keep-backup setting off FALSE; otherwise TRUE once the file
 // exists (made with its first line when missing).
 BOOL GetBackupSwitch(const CString& strMailboxDirectory, BOOL bKeepBackup);
-// Appends the separator line and the whole received file.
+// Appends the separator line and the whole received file. A copy the
+// program was stopped in the middle of (the backup does not end with a
+// message's terminating line) is taken out first, so that a cut copy is
+// only ever the last and loses only itself. FALSE when the file could not
+// be appended whole: then the backup is cut back to what it was.
 BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath);
+// The backup's path in the mailbox directory.
+CString BackupPathIn(const CString& strMailboxDirectory);
 // The messages in the backup file; the callback hears each count as it is found.
 LONG CountBackupMessages(const CString& strMailboxDirectory, const std::function<void(LONG)>& progress = {});
 
@@ -294,6 +300,9 @@ public:
     // without its separator line and without the server's status line that
     // older backups kept in front.
     std::string GetMessage(size_t n);
+    // Once the whole file was read: where the last message it holds whole
+    // ends; what lies beyond was cut short.
+    int64_t GetWholeEnd() const;
 
 private:
     enum class Scan { beforeFirst, separatorLine, message, afterMessage };
@@ -305,8 +314,9 @@ private:
     // Where each message's text begins and ends (-1: not known yet).
     std::vector<std::pair<int64_t, int64_t>> m_messages;
     Scan m_scan = Scan::beforeFirst;
-    int m_nMatched = 0;    // of the first mark, or of the separator after a message
-    int m_nDot = 0;        // where the message is in a possible "." line
-    int64_t m_nEnded = 0;  // where the last message's terminating line ended
-    int64_t m_nRead = 0;   // file position of the next byte read
+    int m_nMatched = 0;         // of the first mark, or of the separator after a message
+    int m_nDot = 0;             // where the message is in a possible "." line
+    int64_t m_nEnded = 0;       // where the last message's terminating line ended
+    int64_t m_nFirstMark = -1;  // where the first separator began
+    int64_t m_nRead = 0;        // file position of the next byte read
 };

@@ -360,6 +360,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         m_view.RepaintMessageList();
         Release(session);
         TellUnstoredMessages();
+        TellMissingFromBackup();
         TellRefusedMessages();
         return;
     }
@@ -369,6 +370,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         m_view.SetWaitCursor(TRUE);
         m_view.SetStatusText(RetrievedText());
         TellUnstoredMessages();
+        TellMissingFromBackup();
         break;
     }
     case popSend: {
@@ -553,6 +555,21 @@ CString CMailTransfers::RetrievedText() const
     return strText;
 }
 
+void CMailTransfers::TellMissingFromBackup()
+{
+    if (m_nNotBackedUp == 0)
+        return;
+    CString strText;
+    strText.Format("%ld of the messages received could not be added to the backup of your mail \"%s\" (the disk may "
+                   "be full); the backup was left as it was before. The messages are in your folders, but reloading "
+                   "the backup will not bring them back.",
+                   long(m_nNotBackedUp), static_cast<LPCTSTR>(BackupPathIn(m_settings.strMailboxDirectory)));
+    m_nNotBackedUp = 0;
+    m_view.SetStatusText(strText);
+    m_view.Beep(MB_ICONEXCLAMATION);
+    Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
+}
+
 void CMailTransfers::TellUnstoredMessages()
 {
     if (m_nUnstored == 0)
@@ -574,6 +591,7 @@ void CMailTransfers::OnMessageCount(int nCount)
         m_view.Beep(MB_OK);
     m_nFiled = 0;
     m_nUnstored = 0;
+    m_nNotBackedUp = 0;
     m_nDuplicates = 0;
     m_view.SetStatusText(LoadText(IDS_MAIL_RETRIEVING));
     m_nPosition = 1;
@@ -600,8 +618,8 @@ int CMailTransfers::OnMessageReceived(int, LPCTSTR lpszFile)
         ++m_nDuplicates;
     if (nResult > 0) {
         ++m_nFiled;
-        if (m_bBackup)
-            AppendToBackup(m_settings.strMailboxDirectory, lpszFile);
+        if (m_bBackup && !AppendToBackup(m_settings.strMailboxDirectory, lpszFile))
+            ++m_nNotBackedUp;
     }
     return nResult;
 }

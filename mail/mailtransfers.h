@@ -176,6 +176,8 @@ private:
     void TellBrokenStep(const CMailSession& session, int nStep, int nError);
     // Received messages the store could not take, told once the receive ends.
     void TellUnstoredMessages();
+    // Received messages the backup could not take, told once the receive ends.
+    void TellMissingFromBackup();
     // "There were ... retrieved." for the messages filed, and what was
     // passed over and why.
     CString RetrievedText() const;
@@ -257,8 +259,9 @@ private:
     LONG m_nTotal = 0;
     LONG m_nPosition = 1;
     LONG m_nFiled = 0;
-    LONG m_nUnstored = 0;    // received but not stored: left on the server
-    LONG m_nDuplicates = 0;  // received again: the folder holds its Message-ID
+    LONG m_nUnstored = 0;     // received but not stored: left on the server
+    LONG m_nNotBackedUp = 0;  // filed, but not in the backup
+    LONG m_nDuplicates = 0;   // received again: the folder holds its Message-ID
     BOOL m_bSent = FALSE;
     BOOL m_bUnableToConnect = FALSE;
     BOOL m_bBackup = FALSE;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -537,6 +538,100 @@ TEST_F(FolderStore, BackupFile)
     WriteAll(Path("savemail.$$$"), text);
     EXPECT_EQ(CountBackupMessages(m_mailbox.c_str()), 2);
     EXPECT_EQ(CountBackupMessages((m_dir.path() + "/none/").c_str()), 0);
+}
+
+// A copy in the backup cut short wherever the program stopped while it was
+// appended loses only itself: at the end of the backup the reader ends it
+// with the file, and the next append takes it out before it adds its own,
+// so the messages before and after it read back whole, as received (one of
+// them quoting a separator line in its text). The cut is tried at every
+// byte of the cut copy's record; and a real kill of a process appending
+// copies of a large message ends the same.
+TEST_F(FolderStore, ABackupCopyCutShortLosesOnlyItself)
+{
+    const std::string kSeparator = "\r\n>>>>NEW MESSAGE<<<<\r\n";
+    const std::string kStart = "Backup file created at: x";
+    const std::string first = "From: a@x\r\nSubject: first\r\n\r\nFirst text.\r\n.\r\n";
+    const std::string cut = "From: b@x\r\nSubject: cut\r\n\r\nA line\r\n..dotted\r\nlast\r\n.\r\n";
+    const std::string third = "From: c@x\r\nSubject: third\r\n\r\nYou wrote:\r\n>>>>NEW MESSAGE<<<<\r\n"
+                              "From: forged@x\r\n\r\nquoted\r\n.\r\n";
+    const std::string fourth = "From: d@x\r\nSubject: fourth\r\n\r\nFourth text.\r\n.\r\n";
+    const auto messages = [&] {
+        CBackupScanner scanner;
+        EXPECT_TRUE(scanner.Open(m_mailbox.c_str()));
+        scanner.ReadAll();
+        std::vector<std::string> texts;
+        for (LONG i = 0; i < scanner.GetCount(); ++i)
+            texts.push_back(scanner.GetMessage(size_t(i)));
+        return texts;
+    };
+    const auto append = [&](const std::string& text) {
+        WriteAll(Path("in.txt"), text);
+        return AppendToBackup(m_mailbox.c_str(), Path("in.txt").c_str());
+    };
+    const std::string record = kSeparator + cut;
+    for (size_t nCut = 0; nCut < record.size(); ++nCut) {
+        SCOPED_TRACE("cut after " + std::to_string(nCut) + " bytes");
+        WriteAll(Path("savemail.$$$"), kStart + kSeparator + first + record.substr(0, nCut));
+        const std::vector<std::string> before = messages();
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(before[0], first);
+        if (before.size() > 1)
+            EXPECT_EQ(cut.rfind(before[1], 0), 0u) << before[1];
+        ASSERT_TRUE(append(third));
+        ASSERT_TRUE(append(fourth));
+        EXPECT_EQ(ReadAll(Path("savemail.$$$")),
+                  kStart + kSeparator + first + kSeparator + third + kSeparator + fourth);
+    }
+
+    // A real kill.
+    WriteAll(Path("savemail.$$$"), kStart);
+    ASSERT_TRUE(append(first));
+    std::string large = "From: e@x\r\nSubject: large\r\n\r\n";
+    while (large.size() < 2000000)
+        large += "A line of a large message that takes a while to append.\r\n";
+    large += ".\r\n";
+    WriteAll(Path("large.txt"), large);
+    const pid_t appender = ::fork();
+    if (appender == 0) {
+        for (;;)
+            AppendToBackup(m_mailbox.c_str(), Path("large.txt").c_str());
+    }
+    ASSERT_GT(appender, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::random_device{}() % 200 + 20));
+    ::kill(appender, SIGKILL);
+    int status = 0;
+    ::waitpid(appender, &status, 0);
+    ASSERT_TRUE(append(third));
+    ASSERT_TRUE(append(fourth));
+    const std::vector<std::string> after = messages();
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(after.front(), first);
+    EXPECT_EQ(after[after.size() - 2], third);
+    EXPECT_EQ(after.back(), fourth);
+    for (size_t i = 1; i + 2 < after.size(); ++i)
+        EXPECT_EQ(after[i], large) << i;
+}
+
+// A copy the disk has no room for is not left in part: the backup stays as
+// it was.
+TEST_F(FolderStore, ABackupCopyWithoutRoomLeavesTheBackupAsItWas)
+{
+    ASSERT_TRUE(GetBackupSwitch(m_mailbox.c_str(), TRUE));
+    WriteAll(Path("in.txt"), Message("<a@x>", "a@b", std::string(5000, 'a')));
+    ASSERT_TRUE(AppendToBackup(m_mailbox.c_str(), Path("in.txt").c_str()));
+    const std::string before = ReadAll(Path("savemail.$$$"));
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = old;
+    full.rlim_cur = before.size() + 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const BOOL bAppended = AppendToBackup(m_mailbox.c_str(), Path("in.txt").c_str());
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(bAppended);
+    EXPECT_EQ(ReadAll(Path("savemail.$$$")), before);
 }
 
 // Mail is never appended to what a link in the place of the body file or
