@@ -5,6 +5,7 @@
 #include "mail/composetext.h"
 #include "mail/encode.h"
 #include "mail/mailboxes.h"
+#include "mail/msgbody.h"
 #include "mail/msgbodylook.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
@@ -480,9 +481,12 @@ void CMailComposeView::OnSendToDraft()
         m_bChanged = 1;
         return;
     }
-    CMsgHeader* pSource = m_pSource;
+    // A draft the store could not keep leaves the window open with its text.
+    if (!pOwner->OnFileComposed(FALSE, &draft, m_pSource)) {
+        m_bChanged = 1;
+        return;
+    }
     CloseFrame();
-    pOwner->OnFileComposed(FALSE, &draft, pSource);
 }
 
 // ---- the address book -----------------------------------------------------------
@@ -644,7 +648,7 @@ BOOL CMailComposeView::SaveMessageAs()
     FormatMailDate(strDate);
     CMsgHeader copy;
     copy.ParseText(BuildDraftHeaderText(FromValue(), m_strTo, strDate, m_strSubject, m_strCc), 0);
-    copy.SetBody(m_strBody);
+    copy.SetBody(CString(StoredBodyOf(m_strBody.view())));
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->ActivateFrame(-1);
     CFileDialog dlg(FALSE, "dmm", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,

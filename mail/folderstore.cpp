@@ -926,6 +926,19 @@ BOOL CDMFolder::StoreBody(CMsgHeader& header, const CString& strText)
     return TRUE;
 }
 
+BOOL CDMFolder::StoreText(CMsgHeader& header, const CString& strText)
+{
+    const CString strStored(StoredBodyOf(strText.view()));
+    CMsgBody body(GetBodyPath());
+    const LONG nOffset = body.AppendStored(strStored.view());
+    if (nOffset < 0)
+        return FALSE;
+    header.m_nBodyOffset = nOffset;
+    header.m_nBodyLength = strStored.GetLength();
+    header.m_strBodyText = strStored;
+    return TRUE;
+}
+
 CString MakeSyntheticMessageId()
 {
     static std::mt19937_64 random{std::random_device{}()};

@@ -220,8 +220,12 @@ public:
     // Appends the body part of a received file (after its header block) and
     // points the header at it; FALSE when it could not be written.
     BOOL StoreBodyFromFile(CMsgHeader& header, LPCTSTR lpszPath, LONG nHeaderLength);
-    // Appends the body of a text; the stored part stays in memory.
+    // Appends the body of a message text (up to its terminating line); the
+    // stored part stays in memory.
     BOOL StoreBody(CMsgHeader& header, const CString& strText);
+    // Appends a text the user wrote (a draft's) in its stored form
+    // (StoredBodyOf), whole; the stored form stays in memory.
+    BOOL StoreText(CMsgHeader& header, const CString& strText);
 
     LONG m_nLoadedFolders = -1;
 

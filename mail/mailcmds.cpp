@@ -309,6 +309,13 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader*
         if (m_pTransfers)
             m_pTransfers->QueueAndSend(*pMessage);
     } else if (!(pDrafts = mail.StoreDraft(*pMessage))) {
+        // The compose window stays open with the text.
+        CString strText;
+        strText.Format("Your message could not be kept as a draft: your mail file \"%s\" could not be written (the "
+                       "disk may be full). It stays open so that nothing of it is lost.",
+                       static_cast<LPCTSTR>(m_pStore->GetBodyPath()));
+        MessageBeep(MB_ICONEXCLAMATION);
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     mail.DropDraft(pSource);

@@ -275,9 +275,11 @@ CDMFolderEntry* CMailStore::StoreDraft(const CMsgHeader& message)
     pDraft->Clone(message);
     pDraft->m_nState = CMsgHeader::stateSavedUnsent;
     pDraft->m_bRead = 1;
-    CString strBody = message.GetBody() ? message.GetBody() : "";
-    strBody += "\r\n.\r\n";
-    m_pStore->StoreBody(*pDraft, strBody);
+    // The text as the user wrote it, in the one form of a stored body.
+    if (!m_pStore->StoreText(*pDraft, message.GetBody() ? message.GetBody() : "")) {
+        delete pDraft;
+        return nullptr;
+    }
     pRoot->AddMessage(pDraft);
     return pRoot;
 }

@@ -768,9 +768,9 @@ bool CMsgHeader::SerializeFields(CArchive& ar)
 int StuffDots(CString& strText, int nMode)
 {
     if (nMode == 1)
-        strText = CString(StuffDotLines(strText.view()));
+        strText = CString(StoredBodyOf(strText.view()));
     else if (nMode == 0)
-        strText = CString(UnstuffDotLines(strText.view()));
+        strText = CString(TextOfStoredBody(strText.view()));
     return strText.GetLength();
 }
 

@@ -257,7 +257,8 @@ std::string FoldedHeaderLine(std::string_view name, std::string_view value);
 bool IsInternalField(std::string_view name);
 
 // Dot transparency of message text: mode 1 doubles a dot that begins a line,
-// mode 0 takes one dot off a line that begins with two; other modes change
+// mode 0 takes one dot off a line that begins with two (the pair
+// StoredBodyOf and TextOfStoredBody, mail/msgbody.h); other modes change
 // nothing. Returns the new length.
 int StuffDots(CString& strText, int nMode);
 

@@ -347,6 +347,44 @@ TEST_F(MailWindowPop, SendGoesOutFromEveryFolder)
     EXPECT_EQ(3u, server.Transmitted().size());
 }
 
+// A draft kept from the compose window and sent from the list goes out with
+// the text the compose window's Send would have sent, byte for byte:
+// its lines of dots, a line that is only a dot, empty lines at its start and
+// a last line without its line break.
+TEST_F(MailWindowPop, ADraftSentFromTheListGoesAsTheComposeWindowWouldSendIt)
+{
+    const std::vector<std::string> texts = {"Dear Joe,\r\n.\r\nThe account number is 1234.",
+                                            "\r\n\r\n..hidden\r\n...three dots\r\nlast line\r\n", "."};
+    PopScript script;
+    script.connections = int(texts.size());
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string subject = "draft " + std::to_string(i);
+        SCOPED_TRACE(subject);
+        // What Send To Draft hands to the mail window.
+        CMsgHeader draft;
+        draft.ParseText(("From: Joe User <joe@example.com>\r\nTo: carol@example.org\r\nDate: 3 Mar 2001 10:00:00 "
+                         "+0000\r\nSubject: " +
+                         subject + "\r\ncc: \r\n\r\n")
+                            .c_str(),
+                        0);
+        draft.SetBody(texts[i].c_str());
+        ASSERT_EQ(m_pFrame->OnFileComposed(FALSE, &draft, nullptr), 1);
+        SendRows(CDMFolder::idRoot, {subject});
+        ASSERT_TRUE(
+            RunEventsUntil([&] { return server.Transmitted().size() == i + 1 && !m_pFrame->IsTransferring(); }));
+        CMsgHeader composed;
+        composed.m_strHeaderText = "To: carol@example.org\r\n\r\n";
+        composed.SetBody(texts[i].c_str());
+        ASSERT_TRUE(composed.BuildOutgoingMime(1));
+        const std::string sent = server.Transmitted().back();
+        EXPECT_TRUE(sent.ends_with("\r\n\r\n" + composed.m_strBodyText.str())) << sent;
+    }
+}
+
 // A message deleted while it waited for its turn is not sent, and nothing
 // points at it afterwards.
 TEST_F(MailWindowPop, AMessageDeletedWhileItWaitsIsNotSent)
