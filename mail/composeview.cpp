@@ -266,6 +266,13 @@ int CMailComposeView::PrepareFromMessage(CMsgHeader* pHeader, int nMode)
     m_strDate = text.strDate;
     if (nMode != composeForward)
         m_pHeader->RemoveAttachments();
+    // A draft comes back with the files the user attached, and the tool bar
+    // shows at once that it has them.
+    if (nMode == composeAsIs && m_pHeader->m_nState == CMsgHeader::stateSavedUnsent) {
+        m_pHeader->TakeDraftFiles(m_pHeader->m_attachmentNames);
+        if (CFrameWnd* pFrame = GetParentFrame())
+            pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    }
     if (nMode == composeAsIs || nMode == composeReply || nMode == composeReplyAll)
         m_editBody.m_hWnd ? (void)m_editBody.SetFocus() : (void)0;
     if (auto* pMessageFrame = dynamic_cast<IMessageViewFrame*>(GetParentFrame())) {

@@ -328,6 +328,10 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader*
         strWhere.Format("Your message was saved as a draft in the folder \"%s\", at the top of your mail folders. "
                         "Open it there to finish and send it.",
                         static_cast<const char*>(pDrafts->m_strName));
+        // The draft names its files; they themselves stay where they are.
+        if (pMessage->m_attachmentNames.GetSize() > 0)
+            strWhere += " The files you attached stay attached by their names: keep them where they are until the "
+                        "message is sent.";
         AfxMessageBox(strWhere, MB_OK | MB_ICONINFORMATION);
     }
     return 1;

@@ -275,6 +275,8 @@ CDMFolderEntry* CMailStore::StoreDraft(const CMsgHeader& message)
     pDraft->Clone(message);
     pDraft->m_nState = CMsgHeader::stateSavedUnsent;
     pDraft->m_bRead = 1;
+    // The files attached stay listed, by their paths.
+    pDraft->KeepDraftFiles();
     // The text as the user wrote it, in the one form of a stored body.
     if (!m_pStore->StoreText(*pDraft, message.GetBody() ? message.GetBody() : "")) {
         delete pDraft;

@@ -63,8 +63,9 @@ public:
     // before the old rule goes, so the address is never without one.
     void AddRoute(CDMFolderEntry* pFolder, CFolderRoute* pOld, const CString& strAddress);
 
-    // A copy of the composed message, read and unsent, with its body stored,
-    // into the top folder, which is answered; null when there is none.
+    // A copy of the composed message, read and unsent, with its body stored
+    // and the files attached kept by their paths, into the top folder, which
+    // is answered; null when there is none or the body could not be stored.
     CDMFolderEntry* StoreDraft(const CMsgHeader& message);
     // The stored draft a compose window was opened on leaves the top folder:
     // it was sent, or a new draft stands in for it.

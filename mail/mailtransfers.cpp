@@ -730,12 +730,14 @@ BOOL CMailTransfers::PrepareQueuedMessage(const CMsgHeader& original, CMsgHeader
     if (original.m_nState == CMsgHeader::stateNormal)
         return original.PrepareResend(out, m_settings.strFullName, m_settings.strReturnAddress, strBodyPath);
     if (original.m_nState == CMsgHeader::stateSavedUnsent) {
-        // A draft holds what the user wrote: its fields as written and its
-        // text made ready to travel as the compose window's Send makes it.
+        // A draft holds what the user wrote: its fields as written, its text
+        // and the files attached made ready to travel as the compose
+        // window's Send makes them.
         out.m_strHeaderText = original.BuildHeaderText();
         CString strText;
         original.GetBodyText(strText, strBodyPath);
         out.SetBody(strText);
+        original.TakeDraftFiles(out.m_attachmentNames);
         return out.BuildOutgoingMime(6);
     }
     // Otherwise the fields as written (less the program's own) and the

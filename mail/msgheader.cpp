@@ -144,6 +144,20 @@ void CMsgHeader::RemoveAttachments()
     DeleteParts();
 }
 
+void CMsgHeader::KeepDraftFiles()
+{
+    SetMark(kDraftFileField, FALSE);
+    for (int i = 0; i < m_attachmentNames.GetSize(); ++i)
+        AddField(kDraftFileField, m_attachmentNames.GetAt(i));
+}
+
+void CMsgHeader::TakeDraftFiles(CStringArray& names) const
+{
+    for (int i = 0; i < GetFieldCount(); ++i)
+        if (GetFieldName(i) == kDraftFileField)
+            names.Add(GetFieldValue(i));
+}
+
 void CMsgHeader::ParseFile(LPCTSTR lpszPath)
 {
     Clear();
@@ -295,6 +309,7 @@ bool IsInternalField(std::string_view name)
         CMsgHeader::kOldReplyStatusField,
         CMsgHeader::kSendUnknownField,
         CMsgHeader::kSendIdField,
+        CMsgHeader::kDraftFileField,
         CMsgHeader::kSavePathField,
         CMsgHeader::kBodyCutField,
     };

@@ -31,6 +31,8 @@ public:
     static constexpr char kSendUnknownField[] = "x-SendUnknown";
     // An Outbox message's token in the record of a sending (mail/sendrecord.h).
     static constexpr char kSendIdField[] = "x-SendId";
+    // A file a draft keeps attached, by its path; one field a file.
+    static constexpr char kDraftFileField[] = "x-DraftFile";
     // The store's marks, each "TRUE" when set: the message goes at the next
     // compression; it was answered (the second name is an older form).
     static constexpr char kMarkDeleteField[] = "MarkDelete";
@@ -63,6 +65,11 @@ public:
     // Empties what the parser fills; the read flag and the state stay.
     void Clear();
     void RemoveAttachments();
+    // The files in the attachment names kept as the draft's fields, in
+    // place of those it kept before; and the files a draft keeps, added to
+    // the names given.
+    void KeepDraftFiles();
+    void TakeDraftFiles(CStringArray& names) const;
 
     // Whether the last sending of the message ended without the server's
     // answer (kSendUnknownField).

@@ -263,6 +263,60 @@ TEST_F(MailWindow, TheAttachmentButtonShowsThatFilesAreAttached)
     EXPECT_TRUE(pButton->isEnabled());
 }
 
+// A draft keeps the files attached to it: Send To Draft says they stay
+// attached by their names, and the draft opened (twice) has them listed and
+// its attachment button pressed.
+TEST_F(MailWindow, ADraftComesBackWithItsFiles)
+{
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pWindow, nullptr);
+    ClickControl(pWindow->GetMessageView(), IDC_MSG_SUBJECT);
+    TypeText("figures");
+    const std::string file = m_home.path().toStdString() + "/report.txt";
+    std::ofstream(file, std::ios::binary) << "figures\n";
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        ShowModalWindow(pDlg);
+        ClickControl(pDlg, IDC_ATTACH_ADD_FILE);
+        ClickControl(pDlg, IDOK);
+        return IDOK;
+    });
+    m_responder.AnswerDialog([&](CWnd* pOpen) {
+        static_cast<CFileDialog*>(pOpen)->Choose(file.c_str());
+        return IDOK;
+    });
+    ChooseMenuItem(pWindow, ID_MSG_ADD_ATTACHMENTS);
+    RunEventsFor(50);
+    CDMFolderEntry* pRoot = pMail->GetFolderView()->GetStore()->FindFolder(CDMFolder::idRoot);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        SCOPED_TRACE(nRound);
+        auto* pCompose = dynamic_cast<CMailComposeView*>(pWindow->GetMessageView());
+        ASSERT_NE(pCompose, nullptr);
+        ASSERT_EQ(pCompose->m_pHeader->m_attachmentNames.GetSize(), 1);
+        EXPECT_EQ(pCompose->m_pHeader->m_attachmentNames.GetAt(0).str(), file);
+        QAction* pButton = ToolBarButton(pWindow, ID_MSG_ADD_ATTACHMENTS);
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_TRUE(RunEventsUntil([&] { return pButton->isChecked(); }, 3000));
+        const HWND hWindow = pWindow->m_hWnd;
+        const size_t nAsked = m_responder.Asked().size();
+        ChooseMenuItem(pWindow, ID_MSG_SEND_TO_DRAFT);
+        ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hWindow); }, 5000));
+        ASSERT_EQ(m_responder.Asked().size(), nAsked + 1);
+        EXPECT_NE(m_responder.Asked()[nAsked].text.find("The files you attached stay attached by their names"),
+                  std::string::npos)
+            << m_responder.Asked()[nAsked].text;
+        ASSERT_EQ(pRoot->GetMessageCount(), 1);
+        pMail->GetFolderView()->SelectFolderRow(pRoot);
+        ASSERT_EQ(list.GetRowCount(), 1);
+        ClickWidget(Viewport(list), RowPoint(list, 0), TRUE);
+        pWindow = FindMessageFrame(TRUE, messageKindMail);
+        ASSERT_NE(pWindow, nullptr);
+    }
+}
+
 // Messages reached with the reading window's Next and Previous are read:
 // their rows lose their bold, the Inbox's row too once none is left
 // unread, and the status line's count follows at once.

@@ -350,13 +350,13 @@ TEST_F(MailWindowPop, SendGoesOutFromEveryFolder)
 // A draft kept from the compose window and sent from the list goes out with
 // the text the compose window's Send would have sent, byte for byte:
 // its lines of dots, a line that is only a dot, empty lines at its start and
-// a last line without its line break.
+// a last line without its line break; and with the files attached to it.
 TEST_F(MailWindowPop, ADraftSentFromTheListGoesAsTheComposeWindowWouldSendIt)
 {
     const std::vector<std::string> texts = {"Dear Joe,\r\n.\r\nThe account number is 1234.",
                                             "\r\n\r\n..hidden\r\n...three dots\r\nlast line\r\n", "."};
     PopScript script;
-    script.connections = int(texts.size());
+    script.connections = int(texts.size()) + 1;
     CScriptedPopServer server(script);
     SetTestPortMap(110, server.Port());
     ASSERT_TRUE(Open());
@@ -383,6 +383,22 @@ TEST_F(MailWindowPop, ADraftSentFromTheListGoesAsTheComposeWindowWouldSendIt)
         const std::string sent = server.Transmitted().back();
         EXPECT_TRUE(sent.ends_with("\r\n\r\n" + composed.m_strBodyText.str())) << sent;
     }
+
+    // A draft's files go with it.
+    const std::string file = m_home.path() + "/report.txt";
+    std::ofstream(file, std::ios::binary) << "figures";
+    CMsgHeader draft;
+    draft.ParseText("From: Joe User <joe@example.com>\r\nTo: carol@example.org\r\nSubject: with a file\r\n\r\n", 0);
+    draft.SetBody("See the file.");
+    draft.m_attachmentNames.Add(file.c_str());
+    ASSERT_EQ(m_pFrame->OnFileComposed(FALSE, &draft, nullptr), 1);
+    SendRows(CDMFolder::idRoot, {"with a file"});
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return server.Transmitted().size() == texts.size() + 1 && !m_pFrame->IsTransferring(); }));
+    const std::string sent = server.Transmitted().back();
+    EXPECT_TRUE(Holds(sent, "Content-Type: text/plain; name=\"report.txt\"\r\n")) << sent;
+    EXPECT_TRUE(Holds(sent, "\r\n\r\nfigures\r\n")) << sent;
+    EXPECT_FALSE(Holds(sent, "x-DraftFile")) << sent;
 }
 
 // A message deleted while it waited for its turn is not sent, and nothing
