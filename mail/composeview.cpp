@@ -448,7 +448,7 @@ void CMailComposeView::OnSend()
     if ((m_nMode == composeReply || m_nMode == composeReplyAll) && m_pSource &&
         ReadUdfInt(TRUE, "mail", "markreply", 0) != 0)
         m_pSource->SetMark(CMsgHeader::kReplyStatusField);
-    pOwner->OnFileComposed(TRUE, pOutgoing.release(), m_pSource);
+    pOwner->OnFileComposed(TRUE, pOutgoing.release(), m_nMode == composeAsIs ? m_pSource : nullptr);
 }
 
 LRESULT CMailComposeView::OnPostEnded(WPARAM wParam, LPARAM)
@@ -489,7 +489,7 @@ void CMailComposeView::OnSendToDraft()
         return;
     }
     // A draft the store could not keep leaves the window open with its text.
-    if (!pOwner->OnFileComposed(FALSE, &draft, m_pSource)) {
+    if (!pOwner->OnFileComposed(FALSE, &draft, m_nMode == composeAsIs ? m_pSource : nullptr)) {
         m_bChanged = 1;
         return;
     }

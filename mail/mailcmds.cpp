@@ -318,7 +318,7 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader*
         AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    mail.DropDraft(pSource);
+    mail.DropSource(pSource);
     m_pStore->Save();
     NotifyFoldersChanged();
     RefreshMessageList();

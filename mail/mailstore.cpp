@@ -286,12 +286,23 @@ CDMFolderEntry* CMailStore::StoreDraft(const CMsgHeader& message)
     return pRoot;
 }
 
-void CMailStore::DropDraft(const CMsgHeader* pSource)
+BOOL CMailStore::DropSource(const CMsgHeader* pSource)
 {
-    CDMFolderEntry* pRoot = m_pStore->FindFolder(CDMFolder::idRoot);
-    if (pSource && pRoot && pSource->m_nState == CMsgHeader::stateSavedUnsent)
-        if (const int nIndex = pRoot->IndexOfMessage(pSource); nIndex >= 0)
-            m_pStore->FreeMessage(pRoot, nIndex);
+    if (!pSource)
+        return FALSE;
+    const struct {
+        LONG nFolder;
+        LONG nState;
+    } kReplaced[] = {{CDMFolder::idRoot, CMsgHeader::stateSavedUnsent}, {CDMFolder::idOutbox, CMsgHeader::stateQueued}};
+    for (const auto& replaced : kReplaced) {
+        CDMFolderEntry* pFolder = m_pStore->FindFolder(replaced.nFolder);
+        const int nIndex = pFolder && pSource->m_nState == replaced.nState ? pFolder->IndexOfMessage(pSource) : -1;
+        if (nIndex >= 0) {
+            m_pStore->FreeMessage(pFolder, nIndex);
+            return TRUE;
+        }
+    }
+    return FALSE;
 }
 
 // ---------------------------------------------------------------------------

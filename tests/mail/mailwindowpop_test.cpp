@@ -11,6 +11,7 @@
 #include "mail/msgwindows.h"
 #include "platform/base/file.h"
 #include "platform/base/profile.h"
+#include "resources/controls.h"
 #include "support/stallmeter.h"
 #include "support/testports.h"
 
@@ -399,6 +400,54 @@ TEST_F(MailWindowPop, ADraftSentFromTheListGoesAsTheComposeWindowWouldSendIt)
     EXPECT_TRUE(Holds(sent, "Content-Type: text/plain; name=\"report.txt\"\r\n")) << sent;
     EXPECT_TRUE(Holds(sent, "\r\n\r\nfigures\r\n")) << sent;
     EXPECT_FALSE(Holds(sent, "x-DraftFile")) << sent;
+}
+
+// A message of the Outbox that could not go, opened as it is, corrected and
+// sent, goes once and corrected: the old copy leaves the Outbox, and the
+// Outbox offer sends only what waits besides. One kept as a draft instead
+// leaves the Outbox for the top folder.
+TEST_F(MailWindowPop, AQueuedMessageCorrectedAndSentGoesOnce)
+{
+    RegisterMessageWindows();
+    PopScript script;
+    script.connections = 2;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMsgHeader* pWrong = AddQueued("to correct", "Old text.\r\n");
+    AddQueued("waiting", "Waiting text.\r\n");
+    CMsgHeader* pToDraft = AddQueued("to keep", "Kept text.\r\n");
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    const auto correct = [&](CMsgHeader* pMessage, UINT nCommand) {
+        // What a double click on its row opens.
+        ASSERT_EQ(OpenMessageComposer(m_pFrame, pMessage, composeAsIs, messageKindMail), 1);
+        CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+        ASSERT_NE(pCompose, nullptr);
+        CView* pView = pCompose->GetMessageView();
+        CWnd* pBody = pView->GetDlgItem(IDC_MSG_BODY);
+        pBody->SetWindowText("Corrected text.\r\n");
+        pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_MSG_BODY), WORD(EN_CHANGE)),
+                           reinterpret_cast<LPARAM>(pBody->m_hWnd));
+        const HWND hCompose = pCompose->m_hWnd;
+        pView->SendMessage(WM_COMMAND, nCommand, 0);
+        ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hCompose); }));
+    };
+    correct(pWrong, ID_MSG_SEND);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Transmitted().size() == 1 && !m_pFrame->IsTransferring(); }));
+    EXPECT_TRUE(Holds(server.Transmitted()[0], "Corrected text.")) << server.Transmitted()[0];
+    EXPECT_EQ(FolderSubjects(CDMFolder::idOutbox), (std::vector<std::string>{"to keep", "waiting"}));
+
+    correct(pToDraft, ID_MSG_SEND_TO_DRAFT);
+    EXPECT_EQ(FolderSubjects(CDMFolder::idOutbox), (std::vector<std::string>{"waiting"}));
+    EXPECT_EQ(FolderSubjects(CDMFolder::idRoot), (std::vector<std::string>{"to keep"}));
+
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    m_pFrame->GetTransfers()->AskSendOutbox();
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Transmitted().size() == 2 && !m_pFrame->IsTransferring(); }));
+    RunEventsFor(100);
+    ASSERT_EQ(server.Transmitted().size(), 2u);
+    EXPECT_TRUE(Holds(server.Transmitted()[1], "Waiting text.")) << server.Transmitted()[1];
+    EXPECT_EQ(FolderSubjects(CDMFolder::idSent), (std::vector<std::string>{"to correct", "waiting"}));
 }
 
 // A message deleted while it waited for its turn is not sent, and nothing
