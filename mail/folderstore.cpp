@@ -971,16 +971,25 @@ int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath, CFiled* pFiled)
         delete pHeader;
         return -1;
     }
-    if (bRealId && pFolder->HasMessageId(pHeader->GetField("Message-Id"))) {
-        // A copy whose body the body file lost gives way to this one (a
-        // reload of the backup brings the text back); any other is kept.
-        const int nCut = pFolder->FindCutMessage(pHeader->GetField("Message-Id"));
+    // A message the folders hold already, wherever the user put it (Deleted
+    // too), is not filed again: a server that keeps its mail offers it at
+    // every check.
+    for (int f = 0; bRealId && f < m_folders.GetSize(); ++f) {
+        CDMFolderEntry* pHolder = GetFolderAt(f);
+        if (!pHolder->HasMessageId(pHeader->GetField("Message-Id")))
+            continue;
+        // A copy whose body the body file lost gives way to this one, in its
+        // folder (a reload of the backup brings the text back); any other
+        // is kept.
+        const int nCut = pHolder->FindCutMessage(pHeader->GetField("Message-Id"));
         if (nCut < 0) {
             delete pHeader;
             return 0;
         }
-        filed.pReplaced = pFolder->GetHeaderAt(nCut);
-        FreeMessage(pFolder, nCut);
+        filed.pReplaced = pHolder->GetHeaderAt(nCut);
+        FreeMessage(pHolder, nCut);
+        pFolder = pHolder;
+        break;
     }
     pHeader->m_bRead = 0;
     if (!StoreBodyFromFile(*pHeader, lpszPath, nHeaderLength)) {

@@ -206,9 +206,9 @@ public:
         const CMsgHeader* pReplaced = nullptr;
     };
     // Files a received message file into its routed folder. The header
-    // length (at least 1) when filed, 0 for a duplicate of a message the
-    // folder holds (by a real "Message-Id"), -1 when the body could not be
-    // stored. The store is not saved here: the caller saves once the
+    // length (at least 1) when filed, 0 for a duplicate of a message a
+    // folder holds (by a real "Message-Id", in any folder), -1 when the body
+    // could not be stored. The store is not saved here: the caller saves once the
     // transfer's messages are in, and must not let the server delete them
     // when that save fails.
     int FileReceivedMessage(LPCTSTR lpszPath, CFiled* pFiled = nullptr);

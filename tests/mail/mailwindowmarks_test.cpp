@@ -208,6 +208,39 @@ TEST_F(MailWindowMarks, AReloadedBackupGivesBackExactlyTheMessagesReceived)
         EXPECT_EQ(BodyOf(InboxMessage(subject)), body) << subject;
 }
 
+// With mail left on the server, the messages come again at every check:
+// one the user deleted (it lies in Deleted) or moved to a folder of its own
+// is passed over, as one still in the Inbox is, and none is filed twice.
+TEST_F(MailWindowMarks, MailLeftOnTheServerIsFiledOnceWhereverTheUserPutIt)
+{
+    g_pApp->GetUserPreferences()->m_mail.m_bRemoveFromServer = 0;
+    CDMFolderEntry* pKept = m_pStore->AddFolder("Kept", CDMFolder::idRoot);
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    const std::vector<std::string> messages = {Header("deleted", "d1") + "\r\nDelete me.\r\n",
+                                               Header("moved", "m1") + "\r\nMove me.\r\n",
+                                               Header("stays", "s1") + "\r\nKeep me.\r\n"};
+    CDovecotServer server(messages);
+    Receive(server);
+    ASSERT_EQ(InboxSubjects(), (std::vector<std::string>{"deleted", "moved", "stays"}));
+    SelectRows({"deleted"});
+    m_pFrame->OnPaneFocus(&List());
+    Command(ID_AB_DELETE);
+    SelectRows({"moved"});
+    responder.Answer(IDNO);  // no routing rule
+    List().DropOnFolder(pKept);
+    ASSERT_EQ(InboxSubjects(), (std::vector<std::string>{"stays"}));
+    for (int n = 0; n < 2; ++n) {
+        Receive(server);
+        EXPECT_EQ(InboxSubjects(), (std::vector<std::string>{"stays"}));
+        EXPECT_EQ(Folder(CDMFolder::idDeleted)->GetMessageCount(), 1);
+        EXPECT_EQ(pKept->GetMessageCount(), 1);
+        EXPECT_EQ(Status(), "There were no mail messages retrieved. Passed over: 3 already in your folders (the same "
+                            "Message-ID).");
+    }
+    EXPECT_EQ(server.MailboxCount(), 3);
+}
+
 // A disk without room for the backup's copy of a message received: the
 // messages are filed all the same, the user is told which file could not
 // take them, and the backup stays as it was, so a reload gives back whole
