@@ -292,9 +292,11 @@ TEST_F(FolderStore, FilingCases)
     EXPECT_GT(File(Message("<e@x>", "stranger@example.com", "hi")), 0);
     EXPECT_EQ(pFriends->GetMessageCount(), 1);
     EXPECT_EQ(pInbox->GetMessageCount(), 7);
-    // The same id in another folder is no duplicate there.
-    EXPECT_GT(File(Message("<a@x>", "pal@example.com", "copy")), 0);
-    EXPECT_EQ(pFriends->GetMessageCount(), 2);
+    // The same id in another folder than the one it is routed to is a
+    // duplicate all the same: the message is not filed twice.
+    EXPECT_EQ(File(Message("<a@x>", "pal@example.com", "copy")), 0);
+    EXPECT_EQ(pFriends->GetMessageCount(), 1);
+    EXPECT_EQ(pInbox->GetMessageCount(), 7);
 
     // Saved and loaded again, every body is where its header says.
     ASSERT_TRUE(m_store.Save());
