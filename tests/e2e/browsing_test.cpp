@@ -108,6 +108,10 @@ protected:
         return lines;
     }
 
+    // A log-in form posted with a password, its answer shown: the post's
+    // line and body.
+    std::string PostLogIn();
+
     CHtmlView* Open(const std::string& path)
     {
         theApp.OpenURL(m_server.Url(path).c_str());
@@ -829,20 +833,26 @@ bool SendForm(CScriptedHttpServer& server, const std::vector<const char*>& value
     return RunEventsUntil([&] { return server.Requests().size() > nBefore; }, 5000) && WaitForPage();
 }
 
+std::string Browsing::PostLogIn()
+{
+    Serve("/form.html", "<TITLE>Log in</TITLE><FORM METHOD=POST ACTION=\"/login.cgi\"><INPUT NAME=user>"
+                        "<INPUT TYPE=PASSWORD NAME=pw></FORM>");
+    Serve("/login.cgi", "<TITLE>Welcome</TITLE><P>Hello");
+    EXPECT_NE(Open("/form.html"), nullptr);
+    EXPECT_TRUE(SendForm(m_server, {"ann", "Sesame7"}));
+    EXPECT_EQ(Shown(), "Welcome");
+    return LineAndBody(m_server.Requests().back());
+}
+
 // What the user typed into a form posted with a password never becomes part
 // of an address: the address box, the history, the library's book and the
 // rating dialog name the bare address, and no file of the program holds the
 // password. Reload posts the same data once more, when the user agrees.
 TEST_F(Browsing, APostedFormsFieldsStayOutOfEveryAddress)
 {
-    Serve("/form.html", "<TITLE>Log in</TITLE><FORM METHOD=POST ACTION=\"/login.cgi\"><INPUT NAME=user>"
-                        "<INPUT TYPE=PASSWORD NAME=pw></FORM>");
-    Serve("/login.cgi", "<TITLE>Welcome</TITLE><P>Hello");
-    ASSERT_NE(Open("/form.html"), nullptr);
-    auto* pFrame = static_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
-    ASSERT_TRUE(SendForm(m_server, {"ann", "Sesame7"}));
-    const std::string post = LineAndBody(m_server.Requests().back());
+    const std::string post = PostLogIn();
     EXPECT_EQ(post, "POST /login.cgi HTTP/1.0 | user=ann&pw=Sesame7");
+    auto* pFrame = static_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
     EXPECT_EQ(Shown(), "Welcome");
     const std::string address = m_server.Url("/login.cgi");
     EXPECT_EQ(std::string(pFrame->GetLocationText()), address);
@@ -900,13 +910,8 @@ TEST_F(Browsing, APostedFormsFieldsStayOutOfEveryAddress)
 // posts the form again only when the user agrees.
 TEST_F(Browsing, NextBackToAPostedAnswerShowsItAsKept)
 {
-    Serve("/form.html", "<TITLE>Log in</TITLE><FORM METHOD=POST ACTION=\"/login.cgi\"><INPUT NAME=user>"
-                        "<INPUT TYPE=PASSWORD NAME=pw></FORM>");
-    Serve("/login.cgi", "<TITLE>Welcome</TITLE><P>Hello");
-    ASSERT_NE(Open("/form.html"), nullptr);
+    const std::string post = PostLogIn();
     auto* pFrame = static_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
-    ASSERT_TRUE(SendForm(m_server, {"ann", "Sesame7"}));
-    const std::string post = LineAndBody(m_server.Requests().back());
     const std::vector<std::string> sent = Asked();
     Choose(ID_BROWSE_PREVIOUS);
     EXPECT_EQ(Shown(), "Log in");
