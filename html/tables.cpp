@@ -258,7 +258,6 @@ void Element_TABLE::RestartLayout(CFlowContext& flow) { flow = m_savedFlow; }
 
 void Element_TABLE::Layout(CDC*, CFlowContext& flow)
 {
-
     flow.m_nContinuation = CONT_FINISHED;
     m_nLeft = AddPlaces(flow.m_left.GetX(), m_nBorder);
     m_nRight = AddPlaces(flow.m_right.GetX(), -m_nBorder);
