@@ -30,14 +30,17 @@ public:
 
     // An absolute destination is used as it is; any other is put, as a bare
     // file name, into the user's download directory. tFileTime 0: the file
-    // keeps the time it was written. The destination is judged as a path
-    // the user chose (CSafeFile::userChosen) unless the flags say otherwise.
-    CBinaryParser(LPCTSTR pszDestination, long tFileTime, UINT nSafeFlags = CSafeFile::userChosen);
+    // keeps the time it was written. A sink that takes over a retrieval's
+    // bytes already held (the answer to a form) has room for them all. The
+    // destination is judged as a path the user chose (CSafeFile::userChosen)
+    // unless the flags say otherwise.
+    CBinaryParser(LPCTSTR pszDestination, long tFileTime, int nBufferSize = kBufferSize,
+                  UINT nSafeFlags = CSafeFile::userChosen);
     ~CBinaryParser() override;
 
     void Begin() override {}
     BYTE* GetBuffer() override { return m_pBuffer.get(); }
-    int GetBufferSpace() override { return kBufferSize; }
+    int GetBufferSpace() override { return m_nBufferSize; }
     void Process(int n) override;
     // Puts the file in its place when it is whole, sets its time and has it
     // checked for viruses; otherwise drops what arrived, or puts that part
@@ -64,6 +67,7 @@ protected:
 
     CString m_strFileName;
     std::unique_ptr<CSafeFile> m_pFile;
+    int m_nBufferSize = kBufferSize;
     std::unique_ptr<BYTE[]> m_pBuffer;
     uint64_t m_nWritten = 0;
     long m_tFileTime = 0;
@@ -78,7 +82,7 @@ protected:
 class CDownloadParser : public CBinaryParser {
 public:
     CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime,
-                    UINT nSafeFlags = CSafeFile::userChosen);
+                    int nBufferSize = kBufferSize, UINT nSafeFlags = CSafeFile::userChosen);
     // Removes the row (and the window with the last one).
     ~CDownloadParser() override;
 
