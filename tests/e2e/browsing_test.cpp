@@ -955,7 +955,8 @@ TEST_F(Browsing, AFormWhoseAnswerIsAFileIsSentOnce)
     Serve("/export.html", "<TITLE>Export</TITLE><FORM METHOD=POST ACTION=\"/export.cgi\"><INPUT NAME=what></FORM>");
     ASSERT_NE(Open("/export.html"), nullptr);
     auto* pFrame = static_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
-    const QString strSaved = m_home.path() + "/export.zip";
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
+    const QString strSaved = mine.path() + "/export.zip";
     m_responder.AnswerDialog([&](CWnd* pDlg) {
         static_cast<CFileDialog*>(pDlg)->Choose(strSaved.toUtf8().constData());
         return IDOK;
