@@ -110,13 +110,7 @@ void CUsersData::Serialize(CArchive& ar)
         DeleteAll();
         if (m_nVersion == 0)
             return;
-        const DWORD nCount = ar.ReadCount();
-        for (DWORD i = 0; i < nCount; ++i) {
-            CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CUserInfo));
-            if (!pObject)
-                AfxThrowArchiveException(CArchiveException::badIndex, ar.GetArchiveName());
-            m_users.Add(pObject);
-        }
+        ReadOwnedList(ar, RUNTIME_CLASS(CUserInfo), [this](CObject* pObject) { m_users.Add(pObject); });
     }
 }
 

@@ -156,12 +156,7 @@ void CAppData::Serialize(CArchive& ar)
     }
     // Records are kept one by one as they are read, so a damaged file leaves
     // the complete ones before the damage and no empty slots.
-    const DWORD nCount = ar.ReadCount();
-    for (DWORD i = 0; i < nCount; ++i) {
-        CObject* pOb = ar.ReadObject(RUNTIME_CLASS(CProviderEntry));
-        if (pOb)
-            m_providers.Add(pOb);
-    }
+    ReadOwnedList(ar, RUNTIME_CLASS(CProviderEntry), [this](CObject* pOb) { m_providers.Add(pOb); });
     CString str1, str2, str3;
     ar >> str1 >> str2 >> str3;
     reserved_1 = str1;

@@ -51,12 +51,10 @@ void CClockList::Serialize(CArchive& ar)
         return;
     }
     RemoveAll();
-    DWORD count = ar.ReadCount();
-    // A null tag is the shortest element: two bytes each.
-    ar.EnsureAvailable(uint64_t(count) * 2);
-    m_clocks.reserve(count);
-    for (DWORD i = 0; i < count; ++i)
-        m_clocks.push_back(static_cast<CClockInfo*>(ar.ReadObject(RUNTIME_CLASS(CClockInfo))));
+    // An empty slot is stored as a null element.
+    ReadOwnedList(
+        ar, RUNTIME_CLASS(CClockInfo),
+        [this](CObject* pObject) { m_clocks.push_back(static_cast<CClockInfo*>(pObject)); }, TRUE);
 }
 
 BOOL CClockList::Load()
