@@ -77,33 +77,6 @@ public:
     static std::string UserPath() { return theApp.GetUserDirectory().c_str(); }
     static std::string UsersPath() { return theApp.GetDirManager()->GetUsersDirectory().c_str(); }
     static std::string RTResPath() { return theApp.GetRTResDirectory().c_str(); }
-
-    // The program ended, and started again in the same home as the fixture
-    // starts it.
-    static void Stop()
-    {
-        CModalResponder closing;
-        theApp.CloseToolWindows();
-        g_pMainFrame->DestroyWindow();
-        theApp.ExitInstance();
-    }
-    void Start()
-    {
-        RegisterNetworkServices(nullptr);
-        ASSERT_TRUE(StartApp());
-        ASSERT_NE(g_pMainFrame, nullptr);
-        RegisterNetLayer();
-        RunEventsFor(20);
-    }
-
-    // Chooses the menu bar's item of the main window that sends the command.
-    static void ChooseMenuItem(UINT nCommand)
-    {
-        QAction* item = MenuItem(g_pMainFrame, nCommand);
-        ASSERT_NE(item, nullptr) << nCommand;
-        item->trigger();
-        RunEventsFor(50);
-    }
 };
 
 struct Case {
@@ -125,7 +98,7 @@ TEST_P(DamagedListMet, IsKeptAsideAndTheUserTold)
     const std::string path = c.make();
     // What the program writes at its end is written before the damage.
     if (c.restart)
-        Stop();
+        StopProgram();
     std::string bytes = ReadBytes(path);
     ASSERT_FALSE(bytes.empty()) << path;
     c.damage(path, bytes);
@@ -135,7 +108,7 @@ TEST_P(DamagedListMet, IsKeptAsideAndTheUserTold)
     CModalResponder r;
     r.SetDefaultDialogScript([](CWnd*) { return IDCANCEL; });
     if (c.restart)
-        Start();
+        StartProgram();
     c.step();
 
     ASSERT_NE(g_pMainFrame, nullptr);
@@ -146,6 +119,8 @@ TEST_P(DamagedListMet, IsKeptAsideAndTheUserTold)
         bTold = bTold || (q.kind == ModalQuestion::MessageBox && q.text.find(path) != std::string::npos);
     EXPECT_TRUE(bTold) << "the user was not told of " << path;
 }
+
+void ChooseMainMenuItem(UINT nCommand) { RealProgram::ChooseMenuItem(g_pMainFrame, nCommand); }
 
 // A scene of the installation, its last sprite's record replaced.
 std::function<void(const std::string&, std::string&)> LastSpriteMade(const std::string& tag)
@@ -172,7 +147,7 @@ const Case kCases[] = {
          return DamagedLists::UserPath() + kWindowPositionsFile;
      },
      [](const std::string&, std::string& b) { OneMoreNamingTheFirst(b, 0); }, true,
-     [] { DamagedLists::ChooseMenuItem(ID_LOGIN_DIFFERENT_USER); }},
+     [] { ChooseMainMenuItem(ID_LOGIN_DIFFERENT_USER); }},
     {"ClockTwiceInTheNewsroom",
      [] {
          CClockList clocks;
@@ -180,7 +155,7 @@ const Case kCases[] = {
          return DamagedLists::UserPath() + "clocks.dat";
      },
      [](const std::string&, std::string& b) { OneMoreNamingTheFirst(b, 0); }, false,
-     [] { DamagedLists::ChooseMenuItem(ID_SCENE_FIRST + 2); }},
+     [] { ChooseMainMenuItem(ID_SCENE_FIRST + 2); }},
     {"ProviderTwiceInInternetProviders",
      [] {
          CAppData providers;
@@ -198,11 +173,11 @@ const Case kCases[] = {
          SetWord(b, 0, uint16_t(Word(b, 0) + 1));
          b.insert(b.size() - 3, kBackReference);
      },
-     false, [] { DamagedLists::ChooseMenuItem(ID_SETUP_PROVIDERS); }},
+     false, [] { ChooseMainMenuItem(ID_SETUP_PROVIDERS); }},
     {"SceneSpriteTwiceFromTheScenesMenu", [] { return DamagedLists::RTResPath() + theApp.GetSceneFile(2).c_str(); },
-     LastSpriteMade(kBackReference), false, [] { DamagedLists::ChooseMenuItem(ID_SCENE_FIRST + 2); }},
+     LastSpriteMade(kBackReference), false, [] { ChooseMainMenuItem(ID_SCENE_FIRST + 2); }},
     {"SceneNullSpriteFromTheScenesMenu", [] { return DamagedLists::RTResPath() + theApp.GetSceneFile(2).c_str(); },
-     LastSpriteMade(kNullTag), false, [] { DamagedLists::ChooseMenuItem(ID_SCENE_FIRST + 2); }},
+     LastSpriteMade(kNullTag), false, [] { ChooseMainMenuItem(ID_SCENE_FIRST + 2); }},
     {"AccountTwiceAtTheStart", [] { return DamagedLists::UsersPath() + kUsersFileName; },
      [](const std::string&, std::string& b) { OneMoreNamingTheFirst(b, 8); }, true, [] {}},
 };
