@@ -373,6 +373,15 @@ void CUsersData::ApplyEditedUsers(CObArray& edited)
     m_users.Append(kept);
 }
 
+BOOL CUsersData::HasAccountsSetUp() const
+{
+    if (m_users.GetSize() != 1)
+        return m_users.GetSize() > 1;
+    CUserInfo account;
+    account.m_strDirectory = GetAt(0)->m_strDirectory;
+    return *GetAt(0) != account;
+}
+
 BOOL CUsersData::DeleteUsersFile()
 {
     for (int i = 0; i < m_users.GetSize(); ++i)
