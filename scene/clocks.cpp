@@ -2,6 +2,7 @@
 #include "resources/controls.h"
 #include "resources/templates.h"
 
+#include "core/alerts.h"
 #include "platform/ui/afxres.h"
 #include "platform/ui/app.h"
 #include "platform/base/archive.h"
@@ -77,11 +78,19 @@ BOOL CClockList::Load()
     return TRUE;
 }
 
+BOOL CClockList::Write()
+{
+    return !GetSceneUserDir().IsEmpty() && WriteArchiveFile(GetClocksPath(), [this](CArchive& ar) { Serialize(ar); });
+}
+
 BOOL CClockList::Save()
 {
     if (GetSceneUserDir().IsEmpty())
         return FALSE;
-    return WriteArchiveFile(GetClocksPath(), [this](CArchive& ar) { Serialize(ar); });
+    if (Write())
+        return TRUE;
+    TellNotSaved("clocks", GetClocksPath(), "the clock keeps its previous setting");
+    return FALSE;
 }
 
 void CClockList::SetDefaults()
@@ -90,7 +99,8 @@ void CClockList::SetDefaults()
     static const char* const cities[ClockCount] = {"Los Angeles", "Dallas", "New York City", "London", "Tokyo"};
     for (const char* city : cities)
         m_clocks.push_back(new CClockInfo(city, FindTimeZoneByCity(city)));
-    Save();
+    // Defaults that cannot be written are made again next time.
+    Write();
 }
 
 BOOL CClockList::GetAt(int n, CClockInfo& clock) const
@@ -225,14 +235,10 @@ void EditClock(int n, CWnd* frame)
     list.GetAt(n, working);
     if (!RunClockPropertiesDialog(working, frame))
         return;
-    // Clocks beyond the five are refused here and never stored. A file that
-    // cannot be written is told: the clock keeps showing what was saved.
-    if (list.SetAt(n, working) && !list.Save() && !GetSceneUserDir().IsEmpty()) {
-        CString text;
-        text.Format("The clocks could not be saved to %s: the clock keeps its previous setting.",
-                    GetClocksPath().c_str());
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    }
+    // Clocks beyond the five are refused here and never stored; a file that
+    // cannot be written is told, and the clock keeps showing what was saved.
+    if (list.SetAt(n, working))
+        list.Save();
 
     auto* frameWnd = dynamic_cast<CFrameWnd*>(frame);
     if (auto* view = frameWnd ? dynamic_cast<CAnimView*>(frameWnd->GetActiveView()) : nullptr)
