@@ -11,6 +11,7 @@
 #include "core/censoredlist.h"
 #include "core/dirmanager.h"
 #include "core/helperdata.h"
+#include "core/newsserversdata.h"
 #include "core/scenelist.h"
 #include "core/standardurls.h"
 #include "core/userinfo.h"
@@ -281,6 +282,22 @@ TEST_F(DamagedBytes, AccountsAndSettings)
            [&](const std::string&) {
                CStandardUrls urls;
                urls.Load(Base().c_str(), nullptr);
+           }});
+
+    const std::string feedPath = Folder("sweep/feed") + "newsfeed.dat";
+    Sweep({"newsfeed.dat",
+           [&] {
+               CNewsServersData feed;
+               feed.SetFilePath(feedPath.c_str());
+               feed.m_servers.Add("news.one.example");
+               feed.m_servers.Add("news.two.example");
+               EXPECT_TRUE(feed.Save());
+               return feedPath;
+           },
+           [](const std::string& path) {
+               CNewsServersData feed;
+               feed.SetFilePath(path.c_str());
+               feed.Load();
            }});
 
     const std::string ratingPath = Folder("sweep/ratings") + "Velns001.dat";
