@@ -15,3 +15,11 @@ int VelnaroAlert(const CString& text, UINT type)
         MessageBeep(MB_ICONHAND);
     return AfxMessageBox(text, type);
 }
+
+void TellNotSaved(LPCTSTR pszWhat, const CString& strPath, LPCTSTR pszMeaning)
+{
+    CString strText;
+    strText.Format("The %s could not be saved to %s: %s.", pszWhat, strPath.c_str(),
+                   pszMeaning ? pszMeaning : "the changes made since it was last saved are not in the file");
+    VelnaroAlert(strText, MB_OK | MB_ICONEXCLAMATION);
+}

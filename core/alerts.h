@@ -14,3 +14,8 @@ int VelnaroMessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT n
 // The settings code's boxes: through AfxMessageBox; an error box is preceded
 // by the error beep.
 int VelnaroAlert(const CString& text, UINT type);
+
+// A save that failed, told naming the file: "The <what> could not be saved
+// to <path>: <what that means>." By default what it means is that the
+// changes made since the last save are not in the file.
+void TellNotSaved(LPCTSTR pszWhat, const CString& strPath, LPCTSTR pszMeaning = nullptr);

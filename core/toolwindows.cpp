@@ -4,6 +4,7 @@
 #include "resources/strings.h"
 #include "resources/templates.h"
 
+#include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/mainfrm.h"
@@ -234,11 +235,24 @@ CSceneList& CVelnaroApp::PlaceSceneList()
 }
 
 BOOL CVelnaroApp::ReadSceneList() { return PlaceSceneList().Read(); }
-void CVelnaroApp::WriteSceneList() { PlaceSceneList().Write(); }
-int CVelnaroApp::AddScene(const CString& file, const CString& name) { return PlaceSceneList().Add(file, name); }
+// A list that cannot be written is told: the scenes the user saved would
+// be missing from it at the next start.
+void CVelnaroApp::WriteSceneList()
+{
+    CSceneList& list = PlaceSceneList();
+    if (!list.Write())
+        TellNotSaved("scene list", list.GetPath());
+}
+int CVelnaroApp::AddScene(const CString& file, const CString& name)
+{
+    const int nIndex = PlaceSceneList().Add(file, name);
+    WriteSceneList();
+    return nIndex;
+}
 void CVelnaroApp::UpdateScene(int index, const CString& file, const CString& name)
 {
-    PlaceSceneList().Update(index, file, name);
+    if (PlaceSceneList().Update(index, file, name))
+        WriteSceneList();
 }
 
 BOOL CVelnaroApp::IsSceneLayerRegistered() const

@@ -206,7 +206,6 @@ void CDMFolder::Serialize(CArchive& ar)
         return;
     }
     DeleteAll();
-    mailarchive::COwnedScope scope;
     mailarchive::SerializeOwned(ar, m_folders, RUNTIME_CLASS(CDMFolderEntry));
     mailarchive::SerializeOwned(ar, m_routes, RUNTIME_CLASS(CFolderRoute));
 }

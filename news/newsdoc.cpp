@@ -63,13 +63,8 @@ private:
 
 void ReadObjects(CArchive& ar, CObArray& array)
 {
-    const DWORD nCount = ar.ReadCount();
-    ar.EnsureAvailable(uint64_t(nCount) * 2);
-    for (DWORD i = 0; i < nCount; ++i) {
-        CObject* pObject = ar.ReadObject(nullptr);
-        CNewsLoadScope::Take(ar, pObject);
-        array.Add(pObject);
-    }
+    ReadOwnedList(
+        ar, nullptr, [&array](CObject* pObject) { array.Add(pObject); }, TRUE);
 }
 
 }  // namespace
@@ -90,7 +85,7 @@ void CNewsSourceNodeInfo::Serialize(CArchive& ar)
     }
     ar >> m_nKind;
     // The row's object is always stored as a null reference.
-    delete ar.ReadObject(nullptr);
+    delete ar.ReadOwnedObject(nullptr, TRUE);
     ar >> m_nIndex >> m_nUnused1 >> m_nUnused2;
 }
 
@@ -269,7 +264,6 @@ void CNewsDoc::Serialize(CArchive& ar)
             ar.WriteObject(m_sources.GetAt(i));
         return;
     }
-    CNewsLoadScope load;
     CObArray first;
     CArrayOwner firstOwner(first);
     ReadObjects(ar, first);

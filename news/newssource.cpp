@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <unordered_set>
 
 IMPLEMENT_SERIAL(CNewsSource, CBaseData, 1)
 IMPLEMENT_SERIAL(CNNTPNewsSource, CNewsSource, 1)
@@ -56,32 +55,7 @@ LONG ListNumber(const char* p)
     return LONG(std::clamp<long long>(n, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
-int g_nLoadScopes = 0;
-std::unordered_set<const CObject*>& TakenObjects()
-{
-    static std::unordered_set<const CObject*> s_taken;
-    return s_taken;
-}
-
 }  // namespace
-
-CNewsLoadScope::CNewsLoadScope()
-{
-    if (g_nLoadScopes++ == 0)
-        TakenObjects().clear();
-}
-
-CNewsLoadScope::~CNewsLoadScope()
-{
-    if (--g_nLoadScopes == 0)
-        TakenObjects().clear();
-}
-
-void CNewsLoadScope::Take(CArchive& ar, const CObject* pObject)
-{
-    if (pObject && !TakenObjects().insert(pObject).second)
-        ar.ThrowArchive(CArchiveException::badIndex);
-}
 
 int INewsSourceEditor::EditNewsgroup(CNNTPNewsSource&, CWnd*) { return IDCANCEL; }
 
@@ -344,13 +318,12 @@ void CNNTPNewsSource::Serialize(CArchive& ar)
         // These records were written with their format word, so they read
         // the same for every user.
         CNewsRecordFormatScope scope;
-        CNewsLoadScope load;
         const LONG nCount = ReadHeaderCount(ar);
         for (LONG i = 0; i < nCount; ++i) {
-            CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CNNTPMsgHeader));
+            // An empty place is skipped.
+            CObject* pObject = ar.ReadOwnedObject(RUNTIME_CLASS(CNNTPMsgHeader), TRUE);
             if (!pObject)
                 continue;
-            CNewsLoadScope::Take(ar, pObject);
             AddArticle(static_cast<CNNTPMsgHeader*>(pObject));
         }
     } else if (!IsNewsOldRecordFormat()) {

@@ -149,20 +149,6 @@ public:
 void SetNewsSourceEditor(INewsSourceEditor* pEditor);
 INewsSourceEditor& NewsSourceEditor();
 
-// While news records are loaded, every object taken into ownership must be
-// a new one: a damaged file can name one object twice by a back reference,
-// which would leave it with two owners. Scopes nest; the outermost one ends
-// the load.
-class CNewsLoadScope {
-public:
-    CNewsLoadScope();
-    ~CNewsLoadScope();
-    CNewsLoadScope(const CNewsLoadScope&) = delete;
-    CNewsLoadScope& operator=(const CNewsLoadScope&) = delete;
-    // Raises an archive exception when the object was taken before.
-    static void Take(CArchive& ar, const CObject* pObject);
-};
-
 // 1 when the content filter bars the source (the user is warned), else 0.
 // A newsgroup is judged as "news:" and its name, a web source by its
 // address; what came from a source is barred with it.

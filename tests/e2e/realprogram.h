@@ -47,19 +47,9 @@ public:
         qputenv("EDITOR", "true");
         qunsetenv("VISUAL");
         RegisterLayersButTheNetwork();
-        // The first start's set-up wizard is no concern here: the network
-        // layer comes in once the program runs, as it does in main's order
-        // after a start that needed no wizard (and an earlier test's
-        // registration is let go first).
-        RegisterNetworkServices(nullptr);
-        ASSERT_TRUE(StartApp());
-        ASSERT_NE(g_pMainFrame, nullptr);
-        RegisterNetLayer();
-        {
-            // The tip of the day the start posted.
-            CModalResponder tip;
-            RunEventsFor(20);
-        }
+        StartProgram();
+        if (HasFatalFailure())
+            return;
         CMailData& mail = theApp.GetUserPreferences()->m_mail;
         mail.m_strFullName = "Joe User";
         mail.SetReturnAddress("joe@example.com");
@@ -72,14 +62,36 @@ public:
 
     void TearDown() override
     {
+        StopProgram();
+        // The next test's first start runs without the network, as this one's did.
+        RegisterNetworkServices(nullptr);
+    }
+
+    // The program started in the home, and ended as its exit ends it: a
+    // test that changes what a start reads stops the program and starts it
+    // again.
+    static void StartProgram()
+    {
+        // The first start's set-up wizard is no concern here: the network
+        // layer comes in once the program runs, as it does in main's order
+        // after a start that needed no wizard (and an earlier test's
+        // registration is let go first).
+        RegisterNetworkServices(nullptr);
+        ASSERT_TRUE(StartApp());
+        ASSERT_NE(g_pMainFrame, nullptr);
+        RegisterNetLayer();
+        // The tip of the day the start posted.
+        CModalResponder tip;
+        RunEventsFor(20);
+    }
+    static void StopProgram()
+    {
         CModalResponder closing;
         if (g_pMainFrame) {
             theApp.CloseToolWindows();
             g_pMainFrame->DestroyWindow();
         }
         theApp.ExitInstance();
-        // The next test's first start runs without the network, as this one's did.
-        RegisterNetworkServices(nullptr);
     }
 
     CAnimView* SceneView() const
