@@ -456,15 +456,38 @@ int CDMFolder::RemoveRoutesToFolder(LONG nFolderId)
     return nRemoved;
 }
 
+BOOL CDMFolder::HoldsRoute(const CFolderRoute* pRoute) const
+{
+    for (int i = 0; pRoute && i < m_routes.GetSize(); ++i)
+        if (GetRouteAt(i) == pRoute)
+            return TRUE;
+    return FALSE;
+}
+
 CFolderRoute* CDMFolder::FindRoute(const CString& strAddress) const
 {
     const CString strLower = Lower(strAddress);
+    CFolderRoute* pFirst = nullptr;
     for (int i = 0; i < m_routes.GetSize(); ++i) {
         CFolderRoute* pRoute = GetRouteAt(i);
         // An empty rule would match every address.
-        if (!pRoute->m_strAddress.IsEmpty() && strLower.Find(Lower(pRoute->m_strAddress)) >= 0)
+        if (pRoute->m_strAddress.IsEmpty())
+            continue;
+        const CString strRule = Lower(pRoute->m_strAddress);
+        if (strRule == strLower)
             return pRoute;
+        if (!pFirst && strLower.Find(strRule) >= 0)
+            pFirst = pRoute;
     }
+    return pFirst;
+}
+
+CFolderRoute* CDMFolder::FindOwnRoute(const CString& strAddress) const
+{
+    const CString strLower = Lower(strAddress);
+    for (int i = 0; !strLower.IsEmpty() && i < m_routes.GetSize(); ++i)
+        if (Lower(GetRouteAt(i)->m_strAddress) == strLower)
+            return GetRouteAt(i);
     return nullptr;
 }
 

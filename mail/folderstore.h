@@ -190,9 +190,17 @@ public:
     BOOL HasRouteToFolder(const CDMFolderEntry* pFolder) const;
     // Deletes that rule when the list holds it (searched from the end).
     void RemoveRoute(CFolderRoute* pRoute);
-    // The first rule whose address (lower case, not empty) occurs in the
-    // lower-cased address.
+    // Whether the list holds that very rule.
+    BOOL HoldsRoute(const CFolderRoute* pRoute) const;
+    // The rule that files mail from the address: the rule made for the
+    // address itself (compared ignoring case) when there is one, else the
+    // first rule whose address (lower case, not empty) occurs in the
+    // lower-cased address, so a person's rule wins over their domain's.
     CFolderRoute* FindRoute(const CString& strAddress) const;
+    // Only the rule made for the address itself; null when it has none. A
+    // change to one address's routing acts on this one, never on a rule of
+    // a part of it that other addresses share.
+    CFolderRoute* FindOwnRoute(const CString& strAddress) const;
     // The folder for a message by its "sender" (else "from") address: a
     // rule's folder when it exists, else the Inbox. A rule whose folder is
     // gone is dropped, and the message goes to the Inbox.
