@@ -82,10 +82,14 @@ void CAttachmentsDlg::OnOK()
 {
     if (m_nMode != modeSaving && m_pHeader) {
         if (CListBox* pList = List()) {
+            // The rows in list order: a forward's files stay attached (the
+            // sending takes their names for the message's own parts), and
+            // the files added are paths. A row of a part that is not sent
+            // as a file names no file to read.
             m_pHeader->m_attachmentNames.RemoveAll();
             for (int i = 0; i < pList->GetCount(); ++i) {
-                // Forwarded attachments are the message's own parts.
-                if (pList->GetItemData(i) != 0)
+                const auto* pPart = reinterpret_cast<const CAttachmentInfo*>(pList->GetItemData(i));
+                if (pPart && pPart->m_nKind != CAttachmentInfo::kindAttachment)
                     continue;
                 CString strName;
                 pList->GetText(i, strName);

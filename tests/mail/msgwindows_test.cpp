@@ -857,9 +857,11 @@ TEST_F(MessageWindows, AddingModeListsForwardedPartsAndAddedFilesOnce)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     // The list sorts without regard to case.
     EXPECT_EQ(rows, (std::vector<std::string>{added, other, "data.bin", "No name was provided", "notes.txt"}));
-    ASSERT_EQ(pMulti->m_attachmentNames.GetSize(), 2);
-    EXPECT_EQ(pMulti->m_attachmentNames[0].str(), std::min(added, other));
-    EXPECT_EQ(pMulti->m_attachmentNames[1].str(), std::max(added, other));
+    // OK keeps every row in list order: the forwarded files stay attached.
+    std::vector<std::string> kept;
+    for (int i = 0; i < pMulti->m_attachmentNames.GetSize(); ++i)
+        kept.push_back(pMulti->m_attachmentNames[i].str());
+    EXPECT_EQ(kept, rows);
 }
 
 TEST_F(MessageWindows, ReadingScreenshot)
