@@ -289,6 +289,33 @@ CDMFolderEntry* CDMFolder::AddFolder(LPCTSTR lpszName, int nParentId)
     return pEntry;
 }
 
+CDMFolderEntry* CDMFolder::MakeFolder(LPCTSTR lpszName, int nParentId)
+{
+    CDMFolderEntry* pEntry = AddFolder(lpszName, nParentId);
+    if (!pEntry)
+        return nullptr;
+    // A view told may let go of the store (its window closing): each is
+    // told only while it is still a view. The views mark the folder listed
+    // before it is saved.
+    const std::vector<IFolderStoreView*> views = m_views;
+    for (IFolderStoreView* pView : views)
+        if (std::find(m_views.begin(), m_views.end(), pView) != m_views.end())
+            pView->OnFolderMade(pEntry);
+    Save();
+    return pEntry;
+}
+
+void CDMFolder::AddView(IFolderStoreView* pView)
+{
+    if (pView && std::find(m_views.begin(), m_views.end(), pView) == m_views.end())
+        m_views.push_back(pView);
+}
+
+void CDMFolder::RemoveView(IFolderStoreView* pView)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), pView), m_views.end());
+}
+
 void CDMFolder::SetFolderAt(CDMFolderEntry* pEntry, int nIndex)
 {
     if (nIndex >= 0 && nIndex < m_folders.GetSize())

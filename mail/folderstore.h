@@ -15,6 +15,7 @@
 #include "platform/base/str.h"
 
 class CBackgroundWork;
+class CDMFolderEntry;
 class CMsgHeader;
 
 // Whoever keeps a message header it does not own (a reading or compose
@@ -24,6 +25,15 @@ class IMsgHeaderHolder {
 public:
     virtual ~IMsgHeaderHolder() = default;
     virtual void OnHeaderFreed(CMsgHeader* pHeader) = 0;
+};
+
+// Whoever shows the store's folders (the mail window's folder pane) hears
+// of a folder made, whatever made it: the mail window, a page's macro, a
+// news source's properties.
+class IFolderStoreView {
+public:
+    virtual ~IFolderStoreView() = default;
+    virtual void OnFolderMade(CDMFolderEntry* pFolder) = 0;
 };
 
 // A routing rule: mail from an address goes into a folder.
@@ -166,6 +176,12 @@ public:
     CDMFolderEntry* FindFolderOfMessage(const CMsgHeader* pHeader) const;
     // A user folder with the lowest free id; null when every id is taken.
     CDMFolderEntry* AddFolder(LPCTSTR lpszName, int nParentId);
+    // The way every command makes a folder: added under the parent (its id),
+    // the store saved, and every view of the store told, so the folder shows
+    // at once wherever the folders are shown. Null when every id is taken.
+    CDMFolderEntry* MakeFolder(LPCTSTR lpszName, int nParentId);
+    void AddView(IFolderStoreView* pView);
+    void RemoveView(IFolderStoreView* pView);
     void SetFolderAt(CDMFolderEntry* pEntry, int nIndex);
     // Removes the folder with its messages and its routing rules; the new count.
     int RemoveFolder(CDMFolderEntry* pEntry);
@@ -250,6 +266,7 @@ private:
     CString m_strMailbox;
     CString m_strRootName;
     std::vector<IMsgHeaderHolder*> m_holders;
+    std::vector<IFolderStoreView*> m_views;
     std::unique_ptr<CBackgroundWork> m_pSaver;
     std::shared_ptr<PendingSave> m_pPendingSave;
 };
