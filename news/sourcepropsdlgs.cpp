@@ -98,7 +98,9 @@ BOOL CMailingListPropsDlg::OnInitDialog()
     CDialog::OnInitDialog();
     m_tree.CreateOver(this, IDC_MAILLIST_TREE, IDC_MAILLIST_TREE);
     m_tree.Fill(m_pStore);
-    SelectFolder(m_nFolderId);
+    // The source's folder, unless another folder has taken its id since.
+    CDMFolderEntry* pEntry = FindWatchedFolder(m_pStore, m_nFolderId, m_strFolderName);
+    SelectFolder(pEntry ? m_nFolderId : -1);
     return TRUE;
 }
 
