@@ -4,6 +4,7 @@
 
 #include "core/alerts.h"
 #include "core/contentfilter.h"
+#include "core/filtertexts.h"
 #include "net/ftpreply.h"
 #include "common/url.h"
 #include "platform/base/exceptions.h"
@@ -720,7 +721,7 @@ void CFtpTransfer::OnTransferIncomplete(long nReceived, long nAnnounced)
 void CFtpTransfer::OnSiteRefused(const char* pszHost)
 {
     CString strText;
-    strText.Format("Could not connect to %s because the site is censored.", pszHost ? pszHost : "");
+    strText.Format(filtertexts::kSiteCensored, pszHost ? pszHost : "");
     SetStatusText(strText);
     m_pRefused = m_pConnection;
     ForgetConnection();
