@@ -409,7 +409,8 @@ BOOL CMailFrame::AskNewFolder(CWnd* pParent, CDMFolderEntry*& pParentFolder, CSt
 
 CDMFolderEntry* CMailFrame::CreateFolder(CDMFolderEntry* pParent, const CString& strName)
 {
-    CDMFolderEntry* pEntry = m_pFolders ? m_pFolders->AddFolderToTree(pParent, strName) : nullptr;
+    CDMFolderEntry* pEntry =
+        m_pStore ? m_pStore->MakeFolder(strName, pParent ? int(pParent->m_nFolderId) : 0) : nullptr;
     NotifyFoldersChanged();
     return pEntry;
 }

@@ -490,13 +490,14 @@ int AddURLNewsSource(const char* pszUrl, const char* pszName, int bStampNow)
     return 0;
 }
 
-int AddFolderNewsSource(int nFolderId, const char* pszName, int bStampNow)
+int AddFolderNewsSource(int nFolderId, const char* pszFolderName, const char* pszName, int bStampNow)
 {
     if (!pszName)
         return 0;
     auto* pSource = new CFolderNewsSource(bStampNow);
     pSource->m_nFolderId = nFolderId;
     pSource->SetName(pszName);
+    pSource->SetLocation(pszFolderName);
     AddToNewsDocument(pSource);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "news/newsframe.h"
 
 #include "news/newsdoc.h"
+#include "news/newssource.h"
 #include "news/newsview.h"
 #include "news/nntpheader.h"
 
@@ -154,7 +155,10 @@ void CNewsFrame::SaveMailFolders()
         m_pFolders->Save();
 }
 
-CDMFolderEntry* CNewsFrame::FindMailFolder(int nId) const { return m_pFolders ? m_pFolders->FindFolder(nId) : nullptr; }
+CDMFolderEntry* CNewsFrame::FindMailFolder(const CFolderNewsSource& source) const
+{
+    return FindWatchedFolder(m_pFolders, source.m_nFolderId, CString(source.GetLocation()));
+}
 
 CString CNewsFrame::GetStatusText() const { return m_wndStatusBar.m_hWnd ? m_wndStatusBar.GetPaneText(0) : CString(); }
 

@@ -5,6 +5,7 @@
 #include "common/url.h"
 #include "core/contentfilter.h"
 #include "core/filtertexts.h"
+#include "mail/folderstore.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/registered.h"
@@ -383,6 +384,14 @@ int CFolderNewsSource::EditProperties(CWnd* pParent)
         m_nFolderId = nFolderId;
     }
     return nResult;
+}
+
+CDMFolderEntry* FindWatchedFolder(const CDMFolder* pStore, LONG nFolderId, const CString& strFolderName)
+{
+    CDMFolderEntry* pEntry = pStore && nFolderId >= 0 ? pStore->FindFolder(int(nFolderId)) : nullptr;
+    if (pEntry && !strFolderName.IsEmpty() && pEntry->m_strName != strFolderName)
+        return nullptr;
+    return pEntry;
 }
 
 BOOL IsValidGroupName(const char* pszName)

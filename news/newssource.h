@@ -10,6 +10,8 @@
 #include <vector>
 
 class CArchive;
+class CDMFolder;
+class CDMFolderEntry;
 class CNNTPMsgHeader;
 class CWnd;
 
@@ -134,6 +136,14 @@ public:
 
     LONG m_nFolderId = 0;
 };
+
+// The folder of the store a mailing-list source watches: the folder with
+// the source's id when it is the folder the source was made for, whose name
+// the source keeps as its location. Folder ids are handed out again once
+// free, so a folder made after the watched one was removed may hold its id:
+// then there is none. A source that keeps no folder name (one made before
+// it kept one) goes by the id alone.
+CDMFolderEntry* FindWatchedFolder(const CDMFolder* pStore, LONG nFolderId, const CString& strFolderName);
 
 // The three properties dialogs, registered by the news dialogs when they
 // exist; until then every edit is cancelled.

@@ -306,7 +306,7 @@ TEST_P(RefusedNews, AMessageOfAMailFolderSourceIsRefusedEveryWay)
 
     CNewsView* pView = OpenMonitor();
     ASSERT_NE(pView, nullptr);
-    AddFolderNewsSource(CDMFolder::idInbox, "Mailing list", 0);
+    AddFolderNewsSource(CDMFolder::idInbox, "Inbox", "Mailing list", 0);
     RunEventsFor(50);
     CNewsDoc* pDoc = pView->GetDocument();
     ASSERT_EQ(pDoc->GetSourceCount(), 1);

@@ -939,9 +939,48 @@ TEST_F(MessageWindows, AddingModeListsForwardedPartsAndAddedFilesOnce)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     // The list sorts without regard to case.
     EXPECT_EQ(rows, (std::vector<std::string>{added, other, "data.bin", "No name was provided", "notes.txt"}));
-    ASSERT_EQ(pMulti->m_attachmentNames.GetSize(), 2);
-    EXPECT_EQ(pMulti->m_attachmentNames[0].str(), std::min(added, other));
-    EXPECT_EQ(pMulti->m_attachmentNames[1].str(), std::max(added, other));
+    // OK keeps every row in list order: the forwarded files stay attached.
+    std::vector<std::string> kept;
+    for (int i = 0; i < pMulti->m_attachmentNames.GetSize(); ++i)
+        kept.push_back(pMulti->m_attachmentNames[i].str());
+    EXPECT_EQ(kept, rows);
+}
+
+// A file is listed once by its exact path: one whose path begins another's,
+// or differs from it only in case, is a file of its own and stays attached
+// through the dialog's OK.
+TEST_F(MessageWindows, AddingModeKeepsFilesWhoseNamesDifferInCaseOrEnd)
+{
+    CMsgHeader* pMulti = Receive(MultipartWithFiles("aGVsbG8="));
+    CStringArray names;
+    pMulti->ScanAttachments(names, m_pStore->GetBodyPath());
+    const std::string stem = m_dir.path() + "/letter";
+    const std::string full = m_dir.path() + "/letter.txt";
+    const std::string upper = m_dir.path() + "/Letter.txt";
+    for (const std::string& path : {stem, full, upper})
+        std::ofstream(path) << path;
+    pMulti->m_attachmentNames.Add(full.c_str());
+    pMulti->m_attachmentNames.Add(stem.c_str());
+
+    std::vector<std::string> rows;
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        m_responder.AnswerDialog([&](CWnd* w) {
+            static_cast<CFileDialog*>(w)->Choose(upper.c_str());
+            return IDOK;
+        });
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
+        rows = Rows(static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST)));
+        static_cast<CDialog*>(pDlg)->OnOK();
+        return IDOK;
+    });
+    CAttachmentsDlg dlg(CAttachmentsDlg::modeAdding, pMulti, &m_owner);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    for (const std::string& path : {stem, full, upper})
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), path), 1) << path;
+    std::vector<std::string> kept;
+    for (int i = 0; i < pMulti->m_attachmentNames.GetSize(); ++i)
+        kept.push_back(pMulti->m_attachmentNames[i].str());
+    EXPECT_EQ(kept, rows);
 }
 
 TEST_F(MessageWindows, ReadingScreenshot)

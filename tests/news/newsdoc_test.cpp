@@ -295,8 +295,8 @@ TEST_F(NewsDocTest, CreationRoutines)
     EXPECT_EQ(m_doc.GetSource(2)->GetStatusText(), CString("Not visited yet"));
     AddURLNewsSource("http://bad.example/", "Bad", 1);
     AddURLNewsSource(nullptr, "None", 1);
-    AddFolderNewsSource(9, nullptr, 1);
-    AddFolderNewsSource(9, "List", 1);
+    AddFolderNewsSource(9, "Lists", nullptr, 1);
+    AddFolderNewsSource(9, "Lists", "List", 1);
     ASSERT_EQ(m_doc.GetSourceCount(), 4);
     auto* pFolder = dynamic_cast<CFolderNewsSource*>(m_doc.GetSource(3));
     ASSERT_NE(pFolder, nullptr);
