@@ -1249,26 +1249,22 @@ TEST_F(MessageWindows, APrintToAFileCancelledLeavesNoFileThatLooksWhole)
     auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
     ASSERT_NE(nullptr, pView);
     // Cancel, once the printing dialog shows the second page.
-    const auto CancelAtPageTwo = [] {
-        auto pWatch = std::make_shared<std::function<void()>>();
-        auto nTurns = std::make_shared<int>(0);
-        *pWatch = [pWatch, nTurns] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (!w->isVisible() || w->windowTitle() != "Printing")
-                    continue;
-                for (QLabel* label : w->findChildren<QLabel*>())
-                    if (label->text() == "Page 2")
-                        for (QPushButton* button : w->findChildren<QPushButton*>())
-                            if (button->text() == "Cancel") {
-                                button->click();
-                                return;
-                            }
-            }
-            if (++*nTurns < 100000)
-                QTimer::singleShot(0, *pWatch);
-        };
-        QTimer::singleShot(0, *pWatch);
-    };
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->windowTitle() != "Printing")
+                continue;
+            for (QLabel* label : w->findChildren<QLabel*>())
+                if (label->text() == "Page 2")
+                    for (QPushButton* button : w->findChildren<QPushButton*>())
+                        if (button->text() == "Cancel") {
+                            user.stop();
+                            button->click();
+                            return;
+                        }
+        }
+    });
+    const auto CancelAtPageTwo = [&] { user.start(0); };
     const auto Entries = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString(); };
 
     const QString fresh = dir.path() + "/fresh.pdf";
