@@ -158,8 +158,9 @@ public:
 
     static void ActivateWindowOf(QWidget* pWidget)
     {
+        // A window a script drives without showing it is never active.
         QWidget* pWindow = pWidget->window();
-        if (QApplication::activeWindow() == pWindow)
+        if (QApplication::activeWindow() == pWindow || !pWindow->isVisible())
             return;
         pWindow->activateWindow();
         ASSERT_TRUE(RunEventsUntil([&] { return QApplication::activeWindow() == pWindow; }, 2000))
