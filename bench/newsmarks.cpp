@@ -121,9 +121,8 @@ void BM_MarkFolderRowsRead(benchmark::State& state)
         if (!responder.Asked().empty())
             state.SkipWithError(("asked: " + responder.Asked().front().text).c_str());
         else if (nSelected != nMessages || pSource->m_nUnread != 0)
-            state.SkipWithError(("rows " + std::to_string(nSelected) + ", unread after " +
-                                 std::to_string(pSource->m_nUnread))
-                                    .c_str());
+            state.SkipWithError(
+                ("rows " + std::to_string(nSelected) + ", unread after " + std::to_string(pSource->m_nUnread)).c_str());
         pDoc->SetModifiedFlag(FALSE);
         pFrame->DestroyWindow();
         delete pDoc;
