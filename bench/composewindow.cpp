@@ -284,10 +284,14 @@ double KeyAtEndMs(CWnd* pBody, int nKeys)
 {
     QWidget* w = GetWidget(pBody);
     w->setFocus();
-    Key(w, Qt::Key_End, QString());
     QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
     QApplication::sendEvent(w, &ctrlEnd);
-    QCoreApplication::processEvents();
+    // The window settles first: the text set shows its scroll bar, which
+    // narrows the lines, and they are broken again for it.
+    for (int i = 0; i < 4; ++i) {
+        w->repaint();
+        QCoreApplication::processEvents();
+    }
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < nKeys; ++i) {
         if (i % 2)
