@@ -5,11 +5,14 @@
 #include "mail/composetext.h"
 #include "mail/encode.h"
 #include "mail/mailboxes.h"
+#include "mail/msgbody.h"
 #include "mail/msgbodylook.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
+#include "mail/msgrefusal.h"
 #include "mail/outgoing.h"
 
+#include "common/mailaddress.h"
 #include "core/appservices.h"
 #include "core/mainfrm.h"
 #include "core/prefsheet.h"
@@ -203,16 +206,22 @@ IMessageWindowOwner* CMailComposeView::TakeOwner(CWnd** ppWnd)
 {
     CWnd* pWnd = GetOwnerWindow();
     IMessageWindowOwner* pOwner = m_hOwner ? MessageWindowOwner(m_hOwner) : nullptr;
-    if (!pOwner && m_nOpenerKind != messageKindNews && g_pApp) {
+    if (!pOwner && m_nOpenerKind != messageKindNews) {
         // The mail window closed meanwhile: the message still goes to mail.
-        pWnd = g_pApp->OpenMailWindow();
-        pOwner = dynamic_cast<IMessageWindowOwner*>(pWnd);
+        pOwner = OpenMailOwner(&pWnd);
         if (pOwner)
             m_hOwner = pWnd->m_hWnd;
     }
     if (ppWnd)
         *ppWnd = pWnd;
     return pOwner;
+}
+
+IMessageWindowOwner* CMailComposeView::OpenMailOwner(CWnd** ppWnd)
+{
+    CWnd* pWnd = g_pApp ? g_pApp->OpenMailWindow() : nullptr;
+    *ppWnd = pWnd;
+    return dynamic_cast<IMessageWindowOwner*>(pWnd);
 }
 
 void CMailComposeView::WatchSource(CMsgHeader* pSource)
@@ -265,6 +274,13 @@ int CMailComposeView::PrepareFromMessage(CMsgHeader* pHeader, int nMode)
     m_strDate = text.strDate;
     if (nMode != composeForward)
         m_pHeader->RemoveAttachments();
+    // A draft comes back with the files the user attached, and the tool bar
+    // shows at once that it has them.
+    if (nMode == composeAsIs && m_pHeader->m_nState == CMsgHeader::stateSavedUnsent) {
+        m_pHeader->TakeDraftFiles(m_pHeader->m_attachmentNames);
+        if (CFrameWnd* pFrame = GetParentFrame())
+            pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    }
     if (nMode == composeAsIs || nMode == composeReply || nMode == composeReplyAll)
         m_editBody.m_hWnd ? (void)m_editBody.SetFocus() : (void)0;
     if (auto* pMessageFrame = dynamic_cast<IMessageViewFrame*>(GetParentFrame())) {
@@ -404,6 +420,10 @@ void CMailComposeView::OnSend()
     if (bNews)
         pOutgoing->SetField("Subject", m_strSubject);
     pOutgoing->m_strHeaderText = BuildSendHeaderText(fields);
+    // The recipients as they go, however they were typed or chosen; the
+    // window stays with its text.
+    if (IsSendingRefused(*pOutgoing))
+        return;
     pOutgoing->SetBody(m_strBody);
 
     m_bChanged = 0;
@@ -440,7 +460,7 @@ void CMailComposeView::OnSend()
     if ((m_nMode == composeReply || m_nMode == composeReplyAll) && m_pSource &&
         ReadUdfInt(TRUE, "mail", "markreply", 0) != 0)
         m_pSource->SetMark(CMsgHeader::kReplyStatusField);
-    pOwner->OnFileComposed(TRUE, pOutgoing.release(), m_pSource);
+    pOwner->OnFileComposed(TRUE, pOutgoing.release(), m_nMode == composeAsIs ? m_pSource : nullptr);
 }
 
 LRESULT CMailComposeView::OnPostEnded(WPARAM wParam, LPARAM)
@@ -480,9 +500,12 @@ void CMailComposeView::OnSendToDraft()
         m_bChanged = 1;
         return;
     }
-    CMsgHeader* pSource = m_pSource;
+    // A draft the store could not keep leaves the window open with its text.
+    if (!pOwner->OnFileComposed(FALSE, &draft, m_nMode == composeAsIs ? m_pSource : nullptr)) {
+        m_bChanged = 1;
+        return;
+    }
     CloseFrame();
-    pOwner->OnFileComposed(FALSE, &draft, pSource);
 }
 
 // ---- the address book -----------------------------------------------------------
@@ -496,7 +519,9 @@ void CMailComposeView::BuildLineFromChoices(CDMAddrBook* pBook, const CWordArray
         if (!pEntry)
             continue;
         if (bNicknames && !pEntry->GetNickname().IsEmpty()) {
-            strLine += pEntry->GetNickname() + ", ";
+            // Quoted when the name holds a comma or the like: the line is
+            // read as an address list.
+            strLine += CString(QuotedPhrase(pEntry->GetNickname().view())) + ", ";
         } else if (!pEntry->GetEMail().IsEmpty()) {
             strLine += pEntry->GetEMail() + ", ";
         } else {
@@ -506,57 +531,41 @@ void CMailComposeView::BuildLineFromChoices(CDMAddrBook* pBook, const CWordArray
             AfxMessageBox(strText, MB_OK | MB_TASKMODAL | MB_ICONWARNING);
         }
     }
-    const int nComma = strLine.ReverseFind(',');
-    if (nComma >= 0)
-        strLine = strLine.Left(nComma);
+    // The last item's ", ".
+    if (!strLine.IsEmpty())
+        strLine = strLine.Left(strLine.GetLength() - 2);
 }
 
-void CMailComposeView::OnChooseTo()
+void CMailComposeView::ChooseRecipients(CString& strLine, CWordArray& entries, BOOL bPreselectTyped)
 {
     UpdateData(TRUE);
-    m_toEntries.RemoveAll();
     CDMAddrBook* pBook = AcquireAddressBook();
     if (!pBook)
         return;
-    CString strText(m_strTo);
-    ReplaceChar(strText, ';', ',');
-    int nStart = 0;
-    while (nStart < strText.GetLength()) {
-        const int nComma = strText.Find(',', nStart);
-        CString strItem = nComma < 0 ? strText.Mid(nStart) : strText.Mid(nStart, nComma - nStart);
-        strItem.TrimLeft();
-        strItem.TrimRight();
-        const int nIndex = pBook->FindByNickname(strItem);
-        if (nIndex >= 0)
-            m_toEntries.Add(WORD(nIndex));
-        if (nComma < 0)
-            break;
-        nStart = nComma + 1;
-        while (nStart < strText.GetLength() && strText[nStart] == ' ')
-            ++nStart;
+    CWordArray before;
+    before.Copy(entries);
+    if (bPreselectTyped) {
+        entries.RemoveAll();
+        for (const CTypedRecipient& item : ReadTypedRecipients(pBook, strLine))
+            if (item.nEntry >= 0)
+                entries.Add(WORD(item.nEntry));
     }
-    pBook->ChooseEntries(this, 0, &m_toEntries);
-    if (m_toEntries.GetSize() > 0) {
-        // Display names go into the line; Send turns them into addresses.
-        BuildLineFromChoices(pBook, m_toEntries, m_strTo, TRUE);
+    // Cancel leaves the line and the choice as they were; OK writes the
+    // line anew from the entries chosen (display names: Send turns them
+    // into addresses), or leaves it when none is chosen.
+    if (pBook->ChooseEntries(this, 0, &entries) != 1) {
+        entries.Copy(before);
+    } else if (entries.GetSize() > 0) {
+        BuildLineFromChoices(pBook, entries, strLine, TRUE);
         UpdateData(FALSE);
     }
     if (g_pApp)
         g_pApp->ReleaseAddressBook(pBook);
 }
 
-void CMailComposeView::OnChooseCc()
-{
-    UpdateData(TRUE);
-    CDMAddrBook* pBook = AcquireAddressBook();
-    if (!pBook)
-        return;
-    pBook->ChooseEntries(this, 0, &m_ccEntries);
-    BuildLineFromChoices(pBook, m_ccEntries, m_strCc, TRUE);
-    UpdateData(FALSE);
-    if (g_pApp)
-        g_pApp->ReleaseAddressBook(pBook);
-}
+void CMailComposeView::OnChooseTo() { ChooseRecipients(m_strTo, m_toEntries, TRUE); }
+
+void CMailComposeView::OnChooseCc() { ChooseRecipients(m_strCc, m_ccEntries, FALSE); }
 
 void CMailComposeView::OnAddressBook()
 {
@@ -615,9 +624,13 @@ void CMailComposeView::OnOpenFile()
     if (dlg.DoModal() != IDOK)
         return;
     const CString strPath = dlg.GetPathName();
-    // A mail file by its extension, not by "dmm" anywhere in the name.
+    // A mail file by its extension, not by "dmm" anywhere in the name. It
+    // opens in a mail compose window, also from a news compose window,
+    // whose owner (the news window) hands it to the mail window.
     if (dlg.GetFileExt().CompareNoCase("dmm") == 0) {
-        if (IMessageWindowOwner* pOwner = TakeOwner(nullptr))
+        CWnd* pMail = nullptr;
+        IMessageWindowOwner* pOwner = m_nOpenerKind == messageKindNews ? OpenMailOwner(&pMail) : TakeOwner(nullptr);
+        if (pOwner)
             pOwner->OnOpenMailFile(strPath);
         return;
     }
@@ -644,7 +657,7 @@ BOOL CMailComposeView::SaveMessageAs()
     FormatMailDate(strDate);
     CMsgHeader copy;
     copy.ParseText(BuildDraftHeaderText(FromValue(), m_strTo, strDate, m_strSubject, m_strCc), 0);
-    copy.SetBody(m_strBody);
+    copy.SetBody(CString(StoredBodyOf(m_strBody.view())));
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->ActivateFrame(-1);
     CFileDialog dlg(FALSE, "dmm", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,

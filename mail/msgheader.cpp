@@ -3,6 +3,7 @@
 #include "common/codec.h"
 #include "common/dates.h"
 #include "common/headerwords.h"
+#include "common/mailaddress.h"
 #include "mail/attachinfo.h"
 #include "mail/msgbody.h"
 #include "mail/ownedarray.h"
@@ -142,6 +143,20 @@ void CMsgHeader::RemoveAttachments()
     m_nPartCount = 0;
     m_attachmentNames.RemoveAll();
     DeleteParts();
+}
+
+void CMsgHeader::KeepDraftFiles()
+{
+    SetMark(kDraftFileField, FALSE);
+    for (int i = 0; i < m_attachmentNames.GetSize(); ++i)
+        AddField(kDraftFileField, m_attachmentNames.GetAt(i));
+}
+
+void CMsgHeader::TakeDraftFiles(CStringArray& names) const
+{
+    for (int i = 0; i < GetFieldCount(); ++i)
+        if (GetFieldName(i) == kDraftFileField)
+            names.Add(GetFieldValue(i));
 }
 
 void CMsgHeader::ParseFile(LPCTSTR lpszPath)
@@ -294,6 +309,8 @@ bool IsInternalField(std::string_view name)
         CMsgHeader::kReplyStatusField,
         CMsgHeader::kOldReplyStatusField,
         CMsgHeader::kSendUnknownField,
+        CMsgHeader::kSendIdField,
+        CMsgHeader::kDraftFileField,
         CMsgHeader::kSavePathField,
         CMsgHeader::kBodyCutField,
     };
@@ -554,25 +571,11 @@ void CMsgHeader::GetAddress(LPCTSTR lpszName, CString& strOut) const
 {
     strOut.Empty();
     const LPCTSTR pszValue = GetField(lpszName);
-    if (!pszValue || !*pszValue)
-        return;
-    const std::string_view value(pszValue);
-    const size_t nAt = value.find('@');
-    if (nAt == std::string_view::npos)
-        return;
-    size_t b = value.find_last_of(" \t", nAt);
-    b = b == std::string_view::npos ? 0 : b + 1;
-    size_t e = value.find_first_of(" \t", nAt);
-    if (e == std::string_view::npos)
-        e = value.size();
-    std::string_view word = value.substr(b, e - b);
-    const size_t nOpen = word.find_first_of("<({[");
-    if (nOpen != std::string_view::npos)
-        word.remove_prefix(nOpen + 1);
-    const size_t nClose = word.find_first_of(">)}]");
-    if (nClose != std::string_view::npos)
-        word = word.substr(0, nClose);
-    strOut = CString(word);
+    for (const CMailbox& mailbox : ReadMailboxes(pszValue ? pszValue : ""))
+        if (mailbox.strAddress.find('@') != std::string::npos) {
+            strOut = CString(mailbox.strAddress);
+            return;
+        }
 }
 
 void CMsgHeader::GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const
@@ -767,9 +770,9 @@ bool CMsgHeader::SerializeFields(CArchive& ar)
 int StuffDots(CString& strText, int nMode)
 {
     if (nMode == 1)
-        strText = CString(StuffDotLines(strText.view()));
+        strText = CString(StoredBodyOf(strText.view()));
     else if (nMode == 0)
-        strText = CString(UnstuffDotLines(strText.view()));
+        strText = CString(TextOfStoredBody(strText.view()));
     return strText.GetLength();
 }
 

@@ -1,6 +1,7 @@
 #include "mail/outgoing.h"
 
 #include "common/codec.h"
+#include "common/mailaddress.h"
 #include "mail/attachinfo.h"
 #include "mail/encode.h"
 #include "mail/mailboxes.h"
@@ -63,53 +64,34 @@ bool IsAddressField(const CString& strName)
     return false;
 }
 
-std::string_view Trim(std::string_view s)
+std::string EncodedMailbox(const CMailbox& mailbox)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
+    if (mailbox.strName.empty())
+        return mailbox.strAddress;
+    return EncodeWords(mailbox.strName, "windows-1252") + " <" + mailbox.strAddress + ">";
 }
 
 // Each address of a list keeps its address; only a display name beyond
-// ASCII becomes encoded words.
+// ASCII becomes encoded words. The list is read as RFC 5322 reads it
+// (common/mailaddress.h), so a group keeps its members and its ";".
 std::string EncodeAddressList(std::string_view list)
 {
-    std::vector<std::string_view> items;
-    bool bQuoted = false;
-    int nAngle = 0;
-    size_t nStart = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const char ch = list[i];
-        if (ch == '"')
-            bQuoted = !bQuoted;
-        else if (!bQuoted && ch == '<')
-            ++nAngle;
-        else if (!bQuoted && ch == '>' && nAngle > 0)
-            --nAngle;
-        else if (!bQuoted && nAngle == 0 && ch == ',') {
-            items.push_back(list.substr(nStart, i - nStart));
-            nStart = i + 1;
-        }
-    }
-    items.push_back(list.substr(nStart));
     std::string out;
-    for (std::string_view item : items) {
-        item = Trim(item);
+    for (const CAddressItem& item : ReadAddressList(list)) {
         if (!out.empty())
             out += ", ";
-        const size_t nLt = item.find('<');
-        if (IsAscii(item) || nLt == std::string_view::npos) {
-            out += item;
-            continue;
+        if (IsAscii(item.text) || (!item.bGroup && item.mailboxes.size() != 1)) {
+            out += item.text;
+        } else if (!item.bGroup) {
+            out += EncodedMailbox(item.mailboxes[0]);
+        } else {
+            out += IsAscii(item.strGroupName) ? QuotedPhrase(item.strGroupName)
+                                              : EncodeWords(item.strGroupName, "windows-1252");
+            out += ':';
+            for (size_t i = 0; i < item.mailboxes.size(); ++i)
+                out += (i ? ", " : " ") + EncodedMailbox(item.mailboxes[i]);
+            out += ';';
         }
-        std::string_view phrase = Trim(item.substr(0, nLt));
-        if (phrase.size() >= 2 && phrase.front() == '"' && phrase.back() == '"')
-            phrase = phrase.substr(1, phrase.size() - 2);
-        out += EncodeWords(phrase, "windows-1252");
-        out += ' ';
-        out += item.substr(nLt);
     }
     return out;
 }
@@ -335,7 +317,7 @@ BOOL CMsgHeader::BuildOutgoingMime(int nMode, LPCTSTR lpszBodyPath)
         JoinParts(parts, head, body);
     }
     head += "\r\n";
-    std::string strSent = StuffDotLines(body);
+    std::string strSent = StoredBodyOf(body);
     AppendDotEnd(strSent);
     const CString strBody(std::move(strSent));
     m_strHeaderText = CString(std::move(head));
@@ -370,8 +352,7 @@ BOOL CMsgHeader::BuildForwardMime(LPCTSTR lpszBodyPath)
             TellUnreadable(pPart->m_strFileName);
             return FALSE;
         }
-        StuffDots(strStored, 0);
-        const std::string data = DecodePartBytes(strStored.view(), pPart->m_strEncoding);
+        const std::string data = DecodePartBytes(TextOfStoredBody(strStored.view()), pPart->m_strEncoding);
         const CString strExtension = pPart->m_strFileName.Right(3);
         CString strUpper(strExtension);
         strUpper.MakeUpper();
@@ -399,7 +380,7 @@ BOOL CMsgHeader::BuildForwardMime(LPCTSTR lpszBodyPath)
     std::string body;
     JoinParts(parts, head, body);
     head += "\r\n";
-    std::string strSent = StuffDotLines(body);
+    std::string strSent = StoredBodyOf(body);
     AppendDotEnd(strSent);
     const CString strBody(std::move(strSent));
     m_strHeaderText = CString(std::move(head));
@@ -474,8 +455,9 @@ BOOL WriteMailFile(const CMsgHeader& header, LPCTSTR lpszPath)
     // an empty line the message never had.
     if (!strHead.view().ends_with("\r\n\r\n"))
         strHead += "\r\n";
-    const CString strText = strHead + header.m_strBodyText;
-    return lpszPath && WriteFileSafely(lpszPath, strText.view()) ? TRUE : FALSE;
+    // The text itself: ReadMailFile gives back exactly this.
+    const std::string strText = strHead.str() + TextOfStoredBody(header.m_strBodyText.view());
+    return lpszPath && WriteFileSafely(lpszPath, strText) ? TRUE : FALSE;
 }
 
 std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath)
@@ -489,23 +471,17 @@ std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath)
     const int nDot = strPath.ReverseFind('.');
     const bool bMailFile = nDot > nSlash && strPath.Mid(nDot).CompareNoCase(".dmm") == 0;
     if (!bMailFile) {
-        pHeader->SetBody(strText);
+        pHeader->SetBody(CString(StoredBodyOf(strText.view())));
         return pHeader;
     }
-    const int nHeaderLength = pHeader->ParseHeader(strText, strText.GetLength());
-    std::string_view body = strText.view().substr(size_t(nHeaderLength));
-    while (!body.empty() && (body.front() == '\r' || body.front() == '\n'))
-        body.remove_prefix(1);
-    if (body.size() > 5) {
-        const size_t nEnd = body.rfind("\r\n.\r\n");
-        if (nEnd != std::string_view::npos) {
-            size_t e = nEnd;
-            while (e > 0 && (body[e - 1] == '\r' || body[e - 1] == '\n'))
-                --e;
-            body = body.substr(0, e);
-        }
-    }
-    pHeader->SetBody(CString(body));
+    // The text after the header block, exactly as WriteMailFile wrote it: a
+    // line of the text's own that is only a dot, and the empty lines it
+    // begins with, are its own. A message without fields begins with the
+    // empty line alone.
+    int nHeaderLength = pHeader->ParseHeader(strText, strText.GetLength());
+    if (nHeaderLength == 0 && strText.view().starts_with("\r\n"))
+        nHeaderLength = 2;
+    pHeader->SetBody(CString(StoredBodyOf(strText.view().substr(size_t(nHeaderLength)))));
     return pHeader;
 }
 
@@ -522,7 +498,7 @@ void BuildSaveAsCopy(const CMsgHeader& message, const CString& strText, CMsgHead
         if (!strValue.IsEmpty())
             out.AddField(pszName, strValue);
     }
-    out.SetBody(strText);
+    out.SetBody(CString(StoredBodyOf(strText.view())));
 }
 
 void BuildSaveAsCopy(const CMsgHeader& message, CMsgHeader& out, LPCTSTR lpszBodyPath)

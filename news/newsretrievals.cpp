@@ -68,6 +68,13 @@ int CNewsRetrievals::RemoveConnection(TAsyncNntpSocket* pSocket, int bDelete)
     if (it == m_connections.end())
         return 0;
     m_connections.erase(it);
+    // The retrieval of the article shown ended without its text (the server
+    // refused it, the connection broke, none could be made): what failed
+    // was told, and the reading window no longer waits for it.
+    auto* pJob = dynamic_cast<TNntpRetrieval*>(pSocket->m_pSink);
+    auto* pFirst = pJob ? DYNAMIC_DOWNCAST(CNNTPMsgHeader, pJob->GetItem(0)) : nullptr;
+    if (pFirst && m_pShownArticle && pFirst->m_strMessageId == m_pShownArticle->m_strMessageId)
+        CloseWaitingReader();
     pSocket->SendQuit();
     if (bDelete)
         delete pSocket;
@@ -187,15 +194,20 @@ int CNewsRetrievals::StopRetrieval()
         m_pOwner->SetRedraw(TRUE);
         m_pOwner->RedrawTree();
     }
-    if (m_pShownArticle && g_pApp) {
-        const char* pszBody = m_pShownArticle->GetBody();
-        CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead);
-        if (pReader && pszBody && std::strcmp(pszBody, kRetrievingBodyText) == 0)
-            pReader->PostMessage(WM_CLOSE);
-    }
+    CloseWaitingReader();
     SetStatusText("Retrieval terminated");
     SetProgressRange(0);
     return 1;
+}
+
+void CNewsRetrievals::CloseWaitingReader()
+{
+    if (!m_pShownArticle || !g_pApp)
+        return;
+    const char* pszBody = m_pShownArticle->GetBody();
+    CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead);
+    if (pReader && pszBody && std::strcmp(pszBody, kRetrievingBodyText) == 0)
+        pReader->PostMessage(WM_CLOSE);
 }
 
 int CNewsRetrievals::CancelArticleRetrieval(const CNNTPMsgHeader* pHeader)
@@ -283,7 +295,8 @@ void CNewsRetrievals::OrderSeriesByPart(std::vector<int>& rows, const CNewsOutli
 BOOL CNewsRetrievals::IsArticleRefused(const std::vector<int>& rows) const
 {
     // The articles of a group the filter bars are barred with it, those
-    // kept from before it was rated too; then the sender the reader names.
+    // kept from before it was rated too; then each article's author, as
+    // articles shown as one show every article's text.
     std::vector<CNewsSource*> checked;
     for (int nRow : rows) {
         auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, m_outline.GetRowObject(m_outline.GetSourceRowOf(nRow)));
@@ -293,7 +306,10 @@ BOOL CNewsRetrievals::IsArticleRefused(const std::vector<int>& rows) const
             return TRUE;
         checked.push_back(pSource);
     }
-    return !rows.empty() && IsMessageRefused(DYNAMIC_DOWNCAST(CMsgHeader, m_outline.GetRowObject(rows[0])));
+    for (int nRow : rows)
+        if (IsMessageRefused(DYNAMIC_DOWNCAST(CMsgHeader, m_outline.GetRowObject(nRow))))
+            return TRUE;
+    return FALSE;
 }
 
 int CNewsRetrievals::ShowArticles(std::vector<int> rows)
