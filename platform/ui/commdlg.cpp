@@ -1,6 +1,9 @@
 #include "platform/ui/commdlg.h"
 #include "platform/ui/wnd_p.h"
 
+#include "platform/base/filesystem.h"
+#include "platform/base/safefile.h"
+
 #include "platform/draw/dc_p.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/messages.h"
@@ -488,6 +491,10 @@ CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd
 
 struct CPrintDialog::Printer {
     QPrinter printer{QPrinter::HighResolution};
+    // While a job prints to a file: the file chosen, and the file of the
+    // job's own beside it that the printer writes.
+    QString strTarget;
+    CString strPartial;
 };
 
 CPrintDialog::~CPrintDialog() = default;
@@ -501,12 +508,40 @@ CPrintDialog::Printer& CPrintDialog::GetPrinter()
 
 BOOL CPrintDialog::CreatePrinterDC(CDC& dc)
 {
-    if (!AttachDevice(dc, &GetPrinter().printer)) {
+    Printer& p = GetPrinter();
+    if (p.strPartial.IsEmpty() && !p.printer.outputFileName().isEmpty()) {
+        // The job prints into a file of its own beside the one chosen, which
+        // takes its place only once every page is in it.
+        p.strTarget = p.printer.outputFileName();
+        p.strPartial = CreateUniqueFile(FromQString(p.strTarget) + ".", ".part");
+        if (p.strPartial.IsEmpty()) {
+            p.strTarget.clear();
+            return FALSE;
+        }
+        p.printer.setOutputFileName(ToQString(p.strPartial));
+    }
+    if (!AttachDevice(dc, &p.printer)) {
         dc.Detach();
+        EndPrinting(FALSE);
         return FALSE;
     }
     dc.m_bPrinting = TRUE;
     return TRUE;
+}
+
+BOOL CPrintDialog::EndPrinting(BOOL bDone)
+{
+    Printer& p = GetPrinter();
+    if (p.strPartial.IsEmpty())
+        return TRUE;
+    const CString strPartial = p.strPartial, strTarget = FromQString(p.strTarget);
+    p.printer.setOutputFileName(p.strTarget);
+    p.strPartial.Empty();
+    p.strTarget.clear();
+    if (bDone && SyncFile(strPartial) && ReplaceFileWith(strPartial, strTarget))
+        return TRUE;
+    RemoveFile(strPartial);
+    return !bDone;
 }
 
 CRect CPrintDialog::GetPrintableRect(int nDpiX, int nDpiY)
@@ -531,7 +566,11 @@ CString CPrintDialog::GetDeviceName()
     return FromQString(printer.printerName());
 }
 
-CString CPrintDialog::GetPortName() { return FromQString(GetPrinter().printer.outputFileName()); }
+CString CPrintDialog::GetPortName()
+{
+    const Printer& p = GetPrinter();
+    return FromQString(p.strPartial.IsEmpty() ? p.printer.outputFileName() : p.strTarget);
+}
 
 int CPrintDialog::GetFromPage() const { return PrintRange() ? m_pd.nFromPage : -1; }
 

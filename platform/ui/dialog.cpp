@@ -14,13 +14,13 @@
 #include "platform/ui/wndtable.h"
 #include "platform/ui/wndwidget_p.h"
 #include "platform/ui/lineedit_p.h"
+#include "platform/ui/textedit_p.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -194,7 +194,7 @@ void FocusFirstTabStop(CWnd* pDlg)
         if (!w || !(ctl->GetStyle() & WS_TABSTOP) || w->isHidden() || !w->isEnabled())
             continue;
         w->setFocus(Qt::TabFocusReason);
-        if (dynamic_cast<CLineEditWidget*>(w) || qobject_cast<QPlainTextEdit*>(w))
+        if (dynamic_cast<CLineEditWidget*>(w) || dynamic_cast<CTextEditWidget*>(w))
             ::SendMessage(h, EM_SETSEL, 0, -1);
         return;
     }

@@ -637,7 +637,8 @@ TEST_F(MailWindow, ALongFieldIsPaintedCutAndAnsweredAndSavedWhole)
             return IDOK;
         });
         ChooseMenuItem(pFrom, pFrom == pMail ? UINT(ID_MAIL_SAVE_AS) : UINT(ID_MSG_SAVE_AS));
-        RunEventsUntil([&] { return std::filesystem::exists(path); }, 5000);
+        ASSERT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(path); }, 5000))
+            << "the message was never saved";
         std::unique_ptr<CMsgHeader> pSaved = ReadMailFile(path.c_str());
         ASSERT_TRUE(pSaved) << (pFrom == pMail ? "mail window" : "reading window");
         for (const auto& [pszName, whole] :

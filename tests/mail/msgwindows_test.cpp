@@ -45,12 +45,18 @@
 #include "support/pump.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPicture>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -1348,6 +1354,68 @@ TEST_F(MessageWindows, AHeaderBlockLongerThanAPageGoesOnOverThePagesAndTheBodyFo
         ASSERT_NE(next, std::string::npos) << s << "\n" << text;
         at = next;
     }
+}
+
+// Print to a file cancelled in the printing dialog at its second page: no
+// file that looks whole is left (none at all, nor a part of one), and a
+// file that had the name before keeps what it held. The same print run to
+// its end puts every page in the file.
+TEST_F(MessageWindows, APrintToAFileCancelledLeavesNoFileThatLooksWhole)
+{
+    QTemporaryDir dir;
+    CMsgHeader* pMessage = Receive("From: bob@example.org\r\nTo: alice@example.org\r\n"
+                                   "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nSubject: Many pages\r\n\r\n" +
+                                   NumberedLines(1, 600));
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pMessage, messageKindMail));
+    auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    // Cancel, once the printing dialog shows the second page.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->windowTitle() != "Printing")
+                continue;
+            for (QLabel* label : w->findChildren<QLabel*>())
+                if (label->text() == "Page 2")
+                    for (QPushButton* button : w->findChildren<QPushButton*>())
+                        if (button->text() == "Cancel") {
+                            user.stop();
+                            button->click();
+                            return;
+                        }
+        }
+    });
+    const auto CancelAtPageTwo = [&] { user.start(0); };
+    const auto Entries = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString(); };
+
+    const QString fresh = dir.path() + "/fresh.pdf";
+    CancelAtPageTwo();
+    PrintToFile(pView, fresh.toUtf8().constData());
+    EXPECT_EQ(Entries(), "") << "a cancelled print to a new file leaves nothing";
+
+    const QString earlier = dir.path() + "/earlier.pdf";
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("what the file held");
+    }
+    CancelAtPageTwo();
+    PrintToFile(pView, earlier.toUtf8().constData());
+    EXPECT_EQ(Entries(), "earlier.pdf");
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == "what the file held") << "the earlier file was replaced";
+    }
+
+    PrintToFile(pView, earlier.toUtf8().constData());
+    EXPECT_EQ(Entries(), "earlier.pdf");
+    std::string info;
+    ASSERT_TRUE(RunTool("pdfinfo", {earlier}, info));
+    EXPECT_EQ(info.find("Pages:           1\n"), std::string::npos) << info;
+    std::string text;
+    ASSERT_TRUE(RunTool("pdftotext", {earlier, "-"}, text));
+    EXPECT_NE(text.find("Body line 600"), std::string::npos);
 }
 
 // A subject longer than many pages prints whole in the header block, once;
