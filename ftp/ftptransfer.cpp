@@ -4,12 +4,14 @@
 
 #include "core/alerts.h"
 #include "core/contentfilter.h"
+#include "core/velnaroapp.h"
 #include "net/ftpreply.h"
 #include "common/url.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "resources/messages.h"
@@ -38,8 +40,12 @@ CString IFtpTransferView::FileReceived(const CString&) { return kReady; }
 
 int FtpMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption)
 {
-    CWnd* pFocus = CWnd::GetFocus();
-    return VelnaroMessageBox(pFocus ? pFocus->m_hWnd : nullptr, lpszText, lpszCaption, nType);
+    // The FTP window's boxes are its own whichever window has the focus (a
+    // transfer's question or report may come while the user works
+    // elsewhere): a close of the window asked while one is up waits for the
+    // answer.
+    CWnd* pWindow = g_pApp ? g_pApp->GetToolFrame(CVelnaroApp::toolFTP) : nullptr;
+    return AskInWindow(pWindow ? pWindow : CWnd::GetFocus(), lpszText, nType, lpszCaption);
 }
 
 BOOL IsFtpSiteRefused(const CString& strAddress, const CString& strDirectory)
