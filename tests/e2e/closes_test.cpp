@@ -10,6 +10,8 @@
 // dialogs run their real modal loops and are answered through them.
 #include "e2e/realprogram.h"
 
+#include "browser/htmldocument.h"
+#include "browser/htmlframe.h"
 #include "ftp/ftpdoc.h"
 #include "ftp/ftpview.h"
 #include "html/htmltestdoc.h"
@@ -19,12 +21,14 @@
 #include "mail/mailframe.h"
 #include "mail/msgframe.h"
 #include "mail/msgwindows.h"
+#include "net/rasmanager.h"
 #include "platform/system/process.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "support/ftpscript.h"
+#include "support/rasstandin.h"
 #include "support/testports.h"
 #include "telnet/telnetframe.h"
 
@@ -35,6 +39,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -91,17 +96,22 @@ struct Closes : RealProgram {
     // The restart command of an update page: its box, then the close that
     // starts the program again. The box is answered at once (by a responder
     // of its own), so the close comes while whatever is up now is still up.
-    static void RunRestartCommand()
+    static void RunRestartCommand() { RunPageCommand("<VELNARO restart>", 1); }
+
+    // A command of a page's macro tag, run as the page runs it; its boxes
+    // are answered OK at once (by a responder of their own).
+    static void RunPageCommand(const char* pszTag, size_t nBoxes)
     {
         CModalResponder box;
         box.SetAnswerDelay(20);
-        box.Answer(IDOK);
-        auto doc = ParsePage("<VELNARO restart>", 17);
+        for (size_t i = 0; i < nBoxes; ++i)
+            box.Answer(IDOK);
+        auto doc = ParsePage(pszTag, 17);
         CMacroMachine machine(doc->m_elements);
         doc.reset();
         for (int i = 0; i < 10 && !machine.Execute(); ++i) {
         }
-        EXPECT_EQ(box.Asked().size(), 1u);
+        EXPECT_EQ(box.Asked().size(), nBoxes);
     }
 
     bool Started() const { return QFile::exists(QString::fromStdString(m_strStarted)); }
@@ -131,6 +141,8 @@ struct Closes : RealProgram {
         QCloseEvent e;
         QApplication::sendEvent(GetWidget(CWnd::FromHandlePermanent(hWnd)), &e);
     }
+
+    static void IgnoreDialEvent(UINT, RASCONNSTATE, DWORD) {}
 
     static HWND ModalWindowUp()
     {
@@ -585,4 +597,62 @@ TEST_F(Closes, TheDesksAddressBookEndsThroughItsCancelForARestartAndKeepsAChange
             m_boxes->SetAnswerDelay(kAnswerDelayMs);
         }
     }
+}
+
+// A command that closes the browser before it goes on (a setup page's
+// disconnect, which then hangs up; About, which opens a fresh browser on its
+// page) meets the browser with a dialog up (its History): the browser's
+// close is refused whole, and so is the command. The browser and its dialog
+// are left to their user, the connection stays, and the browser shows what
+// it showed.
+TEST_F(Closes, ACommandThatClosesTheBrowserFirstStopsWhereTheBrowserStays)
+{
+    ResetRasStandIn();
+    SetModemStepDelay(0);
+    ASSERT_EQ(CRasManager::CreateEntry("Acme", "", "", "555-0100", RASFP_Ppp, "", "", "", "", 0, ""), 0u);
+    {
+        CRasManager manager;
+        RASDIALPARAMS params{};
+        params.dwSize = sizeof params;
+        std::strcpy(params.szEntryName, "Acme");
+        HRASCONN hConnection = 0;
+        ASSERT_EQ(g_ras.RasDial(nullptr, manager.GetPhonebookPath(), &params, 0,
+                                reinterpret_cast<void*>(&IgnoreDialEvent), &hConnection),
+                  0u);
+        ASSERT_TRUE(RunEventsUntil([&] {
+            RASCONNSTATUS status{};
+            status.dwSize = sizeof status;
+            return g_ras.RasGetConnectStatus(hConnection, &status) == 0 && status.rasconnstate == RASCS_Connected;
+        }));
+    }
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"a setup page's disconnect", [] { RunPageCommand("<VELNARO dialer disconnect=disconnect>", 0); }},
+        {"About", [this] { Choose(m_hMain, ID_APP_ABOUT); }},
+    };
+    for (const auto& entry : commands) {
+        SCOPED_TRACE(entry.first);
+        const std::function<void()>& command = entry.second;
+        auto* pBrowser = dynamic_cast<CHtmlFrame*>(theApp.OpenBrowserWindow());
+        ASSERT_NE(pBrowser, nullptr);
+        const HWND hBrowser = pBrowser->m_hWnd;
+        bool bDialogLived = false;
+        m_boxes->AnswerDialog([&](CWnd*) {
+            bDialogLived = true;
+            return IDCANCEL;
+        });
+        bool bAsked = false;
+        WhenUp([&] {
+            command();
+            bAsked = true;
+        });
+        ChooseMenuItem(pBrowser, ID_BROWSE_HISTORY);
+        ASSERT_TRUE(RunEventsUntil([&] { return bAsked && !ModalWindowUp(); }));
+        RunEventsFor(kSettleMs);
+        EXPECT_TRUE(bDialogLived);
+        ASSERT_TRUE(IsWindow(hBrowser));
+        EXPECT_EQ(theApp.GetBrowserFrame(), pBrowser);
+        EXPECT_NE(pBrowser->GetHtmlDocument()->GetURLText(), CString("velnaro:about"));
+        EXPECT_EQ(RasStandInConnectionCount(), 1u);
+    }
+    ResetRasStandIn();
 }
