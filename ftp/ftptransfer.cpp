@@ -43,9 +43,15 @@ int FtpMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption)
     // The FTP window's boxes are its own whichever window has the focus (a
     // transfer's question or report may come while the user works
     // elsewhere): a close of the window asked while one is up waits for the
-    // answer.
-    CWnd* pWindow = g_pApp ? g_pApp->GetToolFrame(CVelnaroApp::toolFTP) : nullptr;
-    return AskInWindow(pWindow ? pWindow : CWnd::GetFocus(), lpszText, nType, lpszCaption);
+    // answer. Its dialog that has the focus keeps the box over it.
+    CWnd* pFocus = CWnd::GetFocus();
+    CWnd* pOwner = g_pApp ? g_pApp->GetToolFrame(CVelnaroApp::toolFTP) : nullptr;
+    for (CWnd* w = pFocus; w && pOwner; w = w->GetParent())
+        if (w == pOwner) {
+            pOwner = pFocus;
+            break;
+        }
+    return AskInWindow(pOwner ? pOwner : pFocus, lpszText, nType, lpszCaption);
 }
 
 BOOL IsFtpSiteRefused(const CString& strAddress, const CString& strDirectory)
