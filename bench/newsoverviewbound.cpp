@@ -1,10 +1,12 @@
-// What one newsgroup update holds when the server's overview lines are long:
-// the news window updates a group from a scripted server on loopback whose
-// From and Subject fields have 3,000 characters each, with 8,000 and 32,000
-// such articles (about 48 MB and 190 MB of overview). Counter "held_mb" is
-// how much more memory the process holds after the update than before, and
-// "articles" how many headers the window kept: past the bound on one update
-// both stay where they were, whatever more the server sends.
+// What one newsgroup update holds, whatever the server's overview lines are
+// like: the news window updates a group from a scripted server on loopback
+// whose From and Subject fields have 3,000 characters each (8,000 and 32,000
+// such articles, about 48 MB and 190 MB of overview), or whose lines are as
+// short as they come (300,000 and 3,000,000 articles, about 12 MB and 130 MB).
+// Counter "held_mb" is how much more memory the process holds after the
+// update than before, and "articles" how many headers the window kept: past
+// the bounds on one update (in bytes of lines and in headers) both stay
+// where they were, whatever more the server sends.
 #include <benchmark/benchmark.h>
 
 #include "bench/leftovers.h"
@@ -29,6 +31,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -43,17 +46,15 @@ double ResidentMb()
     return 0;
 }
 
-void BM_NewsUpdateOfLongFields(benchmark::State& state)
+// One update of "alt.bound" from a server whose overview has these lines.
+void RunUpdate(benchmark::State& state, int nArticles, const std::function<std::string(int)>& line)
 {
-    const int nArticles = int(state.range(0));
-    const std::string strLong(3000, 'w');
     std::string overview = "224 overview follows\r\n";
     for (int i = 1; i <= nArticles; ++i)
-        overview += std::to_string(i) + "\tSubject " + strLong + "\tposter" + strLong + "@example.com\tTue, 15 Dec " +
-                    "2026 05:00:00 +0000\t<long" + std::to_string(i) + "@velnaro.test>\t\t10\t1\r\n";
+        overview += line(i) + "\r\n";
     overview += ".\r\n";
     CScriptedNntpServer server;
-    server.Answer("GROUP", "211 " + std::to_string(nArticles) + " 1 " + std::to_string(nArticles) + " alt.long\r\n");
+    server.Answer("GROUP", "211 " + std::to_string(nArticles) + " 1 " + std::to_string(nArticles) + " alt.bound\r\n");
     server.Answer("XOVER", overview);
     server.Answer("QUIT", "205 bye\r\n");
     overview = std::string();
@@ -72,8 +73,8 @@ void BM_NewsUpdateOfLongFields(benchmark::State& state)
         ContentFilter().DeleteLists();
         user.Register();
         auto* pSource = new CNNTPNewsSource;
-        pSource->SetName("alt.long");
-        pSource->SetGroup("alt.long");
+        pSource->SetName("alt.bound");
+        pSource->SetGroup("alt.bound");
         pSource->SetLocation("127.0.0.1");
         pDoc->AddSource(pSource);
         const double before = ResidentMb();
@@ -91,11 +92,32 @@ void BM_NewsUpdateOfLongFields(benchmark::State& state)
     ClearTestPortMaps();
 }
 
+void BM_NewsUpdateOfLongFields(benchmark::State& state)
+{
+    const std::string strLong(3000, 'w');
+    RunUpdate(state, int(state.range(0)), [&](int i) {
+        return std::to_string(i) + "\tSubject " + strLong + "\tposter" + strLong +
+               "@example.com\tTue, 15 Dec 2026 05:00:00 +0000\t<long" + std::to_string(i) + "@velnaro.test>\t\t10\t1";
+    });
+}
+
+void BM_NewsUpdateOfShortLines(benchmark::State& state)
+{
+    RunUpdate(state, int(state.range(0)),
+              [](int i) { return std::to_string(i) + "\ts\ta@b\td\t<" + std::to_string(i) + "@x>\t\t1\t1"; });
+}
+
 }  // namespace
 
 BENCHMARK(BM_NewsUpdateOfLongFields)
     ->Arg(8000)
     ->Arg(32000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_NewsUpdateOfShortLines)
+    ->Arg(300000)
+    ->Arg(3000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -233,6 +233,7 @@ int LocalZoneMinutes(time_t t)
 
 bool ParseUnixListingDate(std::string_view text, time_t now, time_t& out)
 {
+    constexpr time_t kServerClockAhead = 24 * 60 * 60;
     out = -1;
     if (text.size() < 12)
         return false;
@@ -266,9 +267,18 @@ bool ParseUnixListingDate(std::string_view text, time_t now, time_t& out)
         const int nMinute = Number(rest.substr(nColon + 1, e - nColon - 1), 2);
         if (nHour < 0 || nMinute < 0)
             return false;
+        // The latest of the year before, this year and the next that is
+        // not later than now, give or take a server's clock that runs
+        // ahead of ours by up to a day: a file of today from such a server
+        // is of today, not of a year ago.
+        const time_t tLatest = now + kServerClockAhead;
         t = MakeLocalTime(today.tm_year + 1900, nMonth, nDay, nHour, nMinute);
-        if (t != -1 && t > now)
+        if (t != -1 && t > tLatest) {
             t = MakeLocalTime(today.tm_year + 1899, nMonth, nDay, nHour, nMinute);
+        } else if (const time_t tNext = MakeLocalTime(today.tm_year + 1901, nMonth, nDay, nHour, nMinute);
+                   tNext != -1 && tNext <= tLatest) {
+            t = tNext;
+        }
     } else {
         size_t e = 0;
         while (e < rest.size() && IsDigit(rest[e]))

@@ -51,8 +51,10 @@ time_t MakeLocalTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, in
 int LocalZoneMinutes(time_t t);
 
 // The date columns of a UNIX directory listing line: a month name, the day,
-// and either "hh:mm" (the current year, or the year before when that moment
-// would lie after now) or a year (at midnight), as local time. The text is
+// and either "hh:mm" (of the year that puts it latest but not more than a
+// day after now, a server's clock may run that far ahead: the current year,
+// the year before, or the next one around New Year) or a year (at
+// midnight), as local time. The text is
 // those twelve characters ("Nov  6 08:49", "Nov  6  1994"); FALSE when the
 // month is not matched, a number is missing or the date cannot be
 // represented.

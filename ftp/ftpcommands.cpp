@@ -275,10 +275,21 @@ void CFTPView::OnRename()
     }
     const CString strFrom = JoinLocalPath(Engine().GetLocalDirectory(), dlg.m_strFrom);
     const CString strTo = JoinLocalPath(Engine().GetLocalDirectory(), dlg.m_strTo);
-    // The answer to "Overwrite?" is obeyed: yes replaces the other file.
-    if (!RenameLocalEntry(strFrom, strTo, FALSE) && ReportLocalFileError(3) == IDYES &&
-        !RenameLocalEntry(strFrom, strTo, TRUE))
+    // A file and a directory never replace each other: that is told, not
+    // asked. Otherwise the answer to "Overwrite?" is obeyed: yes replaces
+    // the other item (a directory only an empty one).
+    const BOOL bFromDirectory = GetLocalKind(strFrom, FALSE) == LOCAL_DIRECTORY;
+    const int nToKind = GetLocalKind(strTo, FALSE);
+    if (strFrom != strTo && nToKind != LOCAL_NONE && bFromDirectory != (nToKind == LOCAL_DIRECTORY)) {
+        CString strText;
+        strText.Format(bFromDirectory ? "A file named %s is in the way: a directory cannot replace it."
+                                      : "A directory named %s is in the way: a file cannot replace it.",
+                       (const char*)dlg.m_strTo);
+        FtpMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    } else if (!RenameLocalEntry(strFrom, strTo, FALSE) && ReportLocalFileError(3) == IDYES &&
+               !RenameLocalEntry(strFrom, strTo, TRUE)) {
         ReportLocalFileError(3);
+    }
     ReadLocalDirectory();
 }
 

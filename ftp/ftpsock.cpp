@@ -456,6 +456,12 @@ BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
             // The server refused: no data connection will come.
             CloseDataConnection();
             CloseListenSocket();
+            if (cmd == FTP_LIST && m_bListingHidden && nClass == 5) {
+                // A server that takes no option: the plain listing, now and
+                // from now on.
+                m_bListHidden = FALSE;
+                return StartTransfer(FTP_LIST);
+            }
             if (cmd == FTP_LIST)
                 return Fail(FTP_LIST, text);
             // The refusal's words, for the owner to tell why the file did
@@ -475,7 +481,16 @@ BOOL TFtpClientSocket::HandleReply(const std::string& reply, int nClass)
             pSink->StateEnd(FTP_STOR, -1);
         }
         return TRUE;
-    case FTP_ABOR: pSink->OnTransferAborted(); return TRUE;
+    case FTP_ABOR:
+        // Only PWD answers 257 here: the transfer and ABOR have answered.
+        if (m_bDirectoryAfterAbort && nClass == 2 && reply.compare(0, 3, "257") == 0) {
+            m_bDirectoryAfterAbort = FALSE;
+            m_nCurrentCommand = FTP_PWD;
+            pSink->OnServerReply(FTP_PWD, text);
+            return TRUE;
+        }
+        pSink->OnTransferAborted();
+        return TRUE;
     default: return TRUE;
     }
 }
@@ -523,7 +538,10 @@ BOOL TFtpClientSocket::StartTransfer(int nTransfer)
         m_nCurrentCommand = nTransfer;
         if (nTransfer == FTP_LIST) {
             m_pSink->OnStatus(FTP_LIST);
-            return SendCommand(FTP_LIST, "LIST");
+            // A copy or a delete of a tree must see all of it: a UNIX
+            // server's plain listing leaves out the names beginning with a dot.
+            m_bListingHidden = m_bListHidden && m_nServerType == FTPSERVER_UNIX;
+            return m_bListingHidden ? SendCommand(FTP_LIST, "LIST", "-a", TRUE) : SendCommand(FTP_LIST, "LIST");
         }
         if (nTransfer == FTP_RETR) {
             m_pSink->OnStatus(FTP_RETR);
@@ -670,7 +688,7 @@ int TFtpClientSocket::Rename(const CString& strOldName, const CString& strNewNam
     return 0;
 }
 
-int TFtpClientSocket::Abort()
+int TFtpClientSocket::Abort(BOOL bThenAskDirectory)
 {
     if (!m_bConnected)
         return 0;
@@ -678,6 +696,9 @@ int TFtpClientSocket::Abort()
     CloseListenSocket();
     m_nCurrentCommand = FTP_ABOR;
     SendLine("ABOR");
+    m_bDirectoryAfterAbort = bThenAskDirectory;
+    if (bThenAskDirectory)
+        SendLine("PWD");
     return 0;
 }
 
@@ -830,6 +851,12 @@ BOOL TFtpClientSocket::EndTransferEvent(int nTransfer)
     if (++nCount < 2)
         return TRUE;
     nCount = 0;
+    // A file is whole only with every byte the server announced for it.
+    if (nTransfer == FTP_RETR && m_nTransferSize > 0 && m_nByteCount < m_nTransferSize) {
+        m_pSink->OnTransferIncomplete(m_nByteCount, m_nTransferSize);
+        m_pSink->StateEnd(FTP_RETR, -1);
+        return TRUE;
+    }
     m_pSink->StateEnd(nTransfer, 0);
     return TRUE;
 }

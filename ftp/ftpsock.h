@@ -58,6 +58,9 @@ public:
         (void)pszName, (void)nTransferSize, (void)nSent;
     }
     virtual void OnTransferAborted() {}
+    // The server said a file was sent, but fewer bytes came than it
+    // announced; StateEnd reports the retrieval failed next.
+    virtual void OnTransferIncomplete(long nReceived, long nAnnounced) { (void)nReceived, (void)nAnnounced; }
     virtual void OnSiteRefused(const char* pszHost) { (void)pszHost; }
     // The connection ended: the server closed it, or the connection did;
     // pszWhy says why in a sentence of its own (empty when the server only
@@ -93,7 +96,9 @@ public:
     int RemoveDirectory(const CString& strDirectory);
     int DeleteFile(const CString& strName);
     int Rename(const CString& strOldName, const CString& strNewName);
-    int Abort();
+    // Aborts the transfer; bThenAskDirectory sends PWD behind ABOR, whose
+    // answer (OnServerReply for PWD) tells that the abort is over.
+    int Abort(BOOL bThenAskDirectory = FALSE);
     // Closes every socket, reports OnClosed and deletes the object.
     int Close();
     CString GetHostName() const { return m_strHost; }
@@ -173,5 +178,12 @@ private:
     // Where a refused data connection came from, while the server's own is
     // still awaited.
     CString m_strRefusedAddress;
+    // PWD was sent behind ABOR: every reply up to its answer is the abort's.
+    BOOL m_bDirectoryAfterAbort = FALSE;
+    // A UNIX server is asked for the entries its plain listing hides (their
+    // names begin with a dot) until it refuses the option; and whether the
+    // listing under way asked for them.
+    BOOL m_bListHidden = TRUE;
+    BOOL m_bListingHidden = FALSE;
     class CHandlerScope;
 };

@@ -8,6 +8,7 @@
 #include "net/ftpreply.h"
 #include "common/url.h"
 #include "platform/base/exceptions.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
@@ -21,12 +22,22 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 const char kReady[] = "File Transfer Ready.";
 constexpr DWORD kProgressMs = 100;
 // Posted to the engine's window to close a connection it let go of inside
 // a report.
+
+// The last line of a reply, without its line end.
+CString LastLine(CString strText)
+{
+    strText.TrimRight("\r\n");
+    if (const int nBreak = std::max(strText.ReverseFind('\n'), strText.ReverseFind('\r')); nBreak >= 0)
+        strText = strText.Mid(nBreak + 1);
+    return strText;
+}
 
 void DeleteEntries(CObArray& entries)
 {
@@ -90,10 +101,23 @@ int ReportLocalFileError(int nMode)
     case ERROR_DISK_FULL: pszText = "The destination disk is full. Unable to continue."; break;
     case ERROR_INVALID_NAME: pszText = "Invalid name. Unable to continue."; break;
     case ERROR_DIRECTORY: pszText = "Error creating directory. Unable to continue."; break;
-    default: break;
+    // Every other failure says what failed and why, as far as it is known.
+    case ERROR_DIR_NOT_EMPTY: pszText = "The directory is not empty. Unable to continue."; break;
+    case ERROR_WRITE_PROTECT: pszText = "The disk is write-protected. Unable to continue."; break;
+    case ERROR_SHARING_VIOLATION: pszText = "The file or directory is in use. Unable to continue."; break;
+    case ERROR_NOT_SAME_DEVICE: pszText = "It cannot be moved to another disk by renaming. Unable to continue."; break;
+    case ERROR_FILENAME_EXCED_RANGE: pszText = "The name is too long. Unable to continue."; break;
+    default: {
+        static const char* const kSteps[] = {"The directory could not be created", "The directory could not be removed",
+                                             "The file could not be deleted", "The item could not be renamed"};
+        CString strText;
+        strText.Format("%s (system error %lu). Unable to continue.", kSteps[std::clamp(nMode, 0, 3)],
+                       (unsigned long)dwError);
+        FtpMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
     }
-    if (pszText)
-        FtpMessageBox(pszText, MB_OK | MB_ICONEXCLAMATION);
+    }
+    FtpMessageBox(pszText, MB_OK | MB_ICONEXCLAMATION);
     return 0;
 }
 
@@ -210,6 +234,9 @@ void CFtpTransfer::Reset()
     m_state = FtpTransferState::idle;
     m_nDepth = 0;
     m_bRemoveNext = FALSE;
+    m_bListBeforeUpload = FALSE;
+    m_bListAfterStop = FALSE;
+    m_strStoppedUpload.Empty();
     m_enteredDirectories.RemoveAll();
     m_bDirectoryQueued = FALSE;
     m_bStopRequested = FALSE;
@@ -299,6 +326,7 @@ void CFtpTransfer::OnServerReply(int nCommand, const char* pszText)
     }
     if (nCommand != FTP_PWD)
         return;
+    m_bListAfterStop = FALSE;
     const char* pOpen = pszText ? std::strchr(pszText, '"') : nullptr;
     if (pOpen) {
         const char* pClose = std::strchr(pOpen + 1, '"');
@@ -337,7 +365,15 @@ void CFtpTransfer::StateEnd(int nCommand, int nResult)
             bShow = TRUE;
         }
         if (m_state == FtpTransferState::uploading) {
-            UploadStep();
+            // No PWD follows: the directory entered is reckoned. What is in
+            // it is what a file sent there may replace: nothing in one just
+            // made, what its listing shows in one that was there.
+            m_strRemoteDirectory = RemoteTarget(m_strCurrentServerName);
+            ClearRemoteEntries();
+            if (std::exchange(m_bListBeforeUpload, FALSE) && m_pConnection)
+                m_pConnection->ListDirectory();
+            else
+                UploadStep();
         } else {
             ClearRemoteEntries();
             if (m_pConnection)
@@ -357,10 +393,17 @@ void CFtpTransfer::StateEnd(int nCommand, int nResult)
             strText = "Error retrieving directory.";
             if (m_state == FtpTransferState::downloading || m_state == FtpTransferState::deleting)
                 EndOperation();
+            // A directory the server lets nobody list (an "incoming" one)
+            // still takes the upload: nothing is known there to ask about.
+            if (m_state == FtpTransferState::uploading)
+                UploadStep();
             break;
         }
         View().RemoteListReady();
-        if (m_state == FtpTransferState::downloading) {
+        TellStoppedUpload();
+        if (m_state == FtpTransferState::uploading) {
+            UploadStep();
+        } else if (m_state == FtpTransferState::downloading) {
             QueueRemoteEntries();
             if (!DownloadStep()) {
                 if (m_state == FtpTransferState::downloading)
@@ -389,6 +432,9 @@ void CFtpTransfer::StateEnd(int nCommand, int nResult)
             bShow = TRUE;
         }
         if (m_state == FtpTransferState::uploading) {
+            // It was there already, or cannot be made: it is entered all the
+            // same, and listed first.
+            m_bListBeforeUpload = bFailed;
             if (m_pConnection)
                 m_pConnection->ChangeDirectory(m_strCurrentServerName);
         } else if (!bFailed) {
@@ -509,10 +555,16 @@ void CFtpTransfer::OnError(int nCommand, const char* pszText)
     case FTP_RNTO:
         strMessage = "Server error renaming file. You may not have permissions to rename files on " + strHost + ".";
         break;
-    case FTP_RMD:
-        strMessage = "Server error removing directory from " + strHost + "." +
-                     " You may not have permissions to remove directories from this server.";
+    case FTP_RMD: {
+        // What the server said is the cause it gives (a directory still not
+        // empty, one it lets nobody remove): no guess stands in its place.
+        const CString strWhy = LastLine(FromServerName(pszText ? pszText : ""));
+        strMessage = "Server error removing directory from " + strHost + ".";
+        strMessage += strWhy.IsEmpty()
+                          ? CString(" You may not have permissions to remove directories from this server.")
+                          : " The server said: \"" + ShowControlsEscaped(strWhy) + "\"";
         break;
+    }
     default: strMessage = "Error performing action."; break;
     }
     // A transfer that failed on this side (a file that cannot be read, a
@@ -652,7 +704,8 @@ void CFtpTransfer::OnTransferAborted()
     EndOperation();
     View().EnableStop(FALSE);
     View().TransferStopped();
-    m_state = FtpTransferState::idle;
+    // Still busy while the directory is read again after a stopped upload.
+    m_state = m_bListAfterStop ? FtpTransferState::command : FtpTransferState::idle;
     m_bStopRequested = FALSE;
     m_bTakeBase = TRUE;
     View().ShowProgress(0, 0);
@@ -660,6 +713,20 @@ void CFtpTransfer::OnTransferAborted()
     View().StateChanged();
     ReportSkippedNames();
     TellListingCut();
+}
+
+void CFtpTransfer::OnTransferIncomplete(long nReceived, long nAnnounced)
+{
+    // Nothing of it is kept as the file (the retrieval's end drops it); a
+    // copy of many names it with the others that did not arrive, a single
+    // file says so at once.
+    m_strTransferFailure.Format("only %ld of the %ld bytes the server announced came", nReceived, nAnnounced);
+    if (m_state == FtpTransferState::downloading)
+        return;
+    CString strText;
+    strText.Format("%s did not arrive whole: %s before the server said it was sent. What came was not kept.",
+                   (const char*)ShowControlsEscaped(m_strCurrentName), (const char*)m_strTransferFailure);
+    FtpMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CFtpTransfer::OnSiteRefused(const char* pszHost)
@@ -739,6 +806,9 @@ BOOL CFtpTransfer::Rename(const CString& strFrom, const CString& strTo)
 {
     if (!m_pConnection)
         return FALSE;
+    // A name another entry has is asked about, as on this computer.
+    if (strTo != strFrom && FindListedEntry(strTo) && !AskToReplaceRemote(strTo))
+        return FALSE;
     SetBusy(TRUE);
     m_pConnection->Rename(strFrom, strTo);
     return TRUE;
@@ -768,8 +838,32 @@ void CFtpTransfer::Stop()
     if (m_pConnection && !m_bStopRequested) {
         View().EnableStop(FALSE);
         m_bStopRequested = TRUE;
-        m_pConnection->Abort();
+        // A file stopped while it is sent stays on the server as far as it
+        // got, under its whole name: the directory is read again to show
+        // it, once the abort is over.
+        const BOOL bSending = m_pConnection->m_nCurrentCommand == FTP_STOR;
+        if (bSending) {
+            DirectoryEntry info;
+            m_strStoppedUpload = m_pConnection->m_strSecondName;
+            m_nStoppedUploadSize = GetPathInfo(m_pConnection->m_strLocalPath, info, fsExactName) ? info.nSize : 0;
+            m_bListAfterStop = TRUE;
+        }
+        m_pConnection->Abort(bSending);
     }
+}
+
+void CFtpTransfer::TellStoppedUpload()
+{
+    const CString strName = std::exchange(m_strStoppedUpload, CString());
+    const CFtpDirEntry* pEntry = strName.IsEmpty() ? nullptr : FindListedEntry(strName);
+    if (!pEntry || pEntry->IsDirectory() || pEntry->m_nSize >= m_nStoppedUploadSize)
+        return;
+    CString strText;
+    strText.Format("Sending %s was stopped. The part of it that reached the server (%lu of %llu bytes) stays there "
+                   "under the file's name.",
+                   (const char*)ShowControlsEscaped(FromServerName(RemoteTarget(strName))), pEntry->m_nSize,
+                   m_nStoppedUploadSize);
+    FtpMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CFtpTransfer::GetOneFile(const CString& strName, const CString& strServerName)
@@ -797,6 +891,8 @@ void CFtpTransfer::PutOneFile(const CString& strName)
         ReportSkippedNames();
         return;
     }
+    if (!AcceptUploadTarget(m_strCurrentServerName))
+        return;
     CString strText;
     strText.Format("Sending %s", (const char*)m_strCurrentName);
     SetStatusText(strText);
@@ -815,6 +911,7 @@ void CFtpTransfer::EndOperation()
     if (IsOperating())
         m_state = FtpTransferState::idle;
     m_bRemoveNext = FALSE;
+    m_bListBeforeUpload = FALSE;
     m_nDepth = 0;
     m_bDirectoryQueued = FALSE;
     m_enteredDirectories.RemoveAll();
@@ -943,6 +1040,8 @@ BOOL CFtpTransfer::UploadStep()
             NoteSkippedName(m_strCurrentName);
             continue;
         }
+        if (!AcceptUploadTarget(m_strCurrentServerName))
+            continue;
         CString strText;
         strText.Format("Sending %s", (const char*)m_strCurrentName);
         SetStatusText(strText);
@@ -959,8 +1058,15 @@ BOOL CFtpTransfer::UploadStep()
         ChangeLocalDirectory(JoinLocalPath(m_strLocalDirectory, m_strCurrentName), TRUE);
         QueueLocalEntries();
         ++m_nDepth;
-        if (m_pConnection)
+        // A directory the listing shows is entered as it is, and listed.
+        const CFtpDirEntry* pThere = FindListedEntry(m_strCurrentServerName);
+        if (pThere && pThere->IsDirectory() && !pThere->IsLink()) {
+            m_bListBeforeUpload = TRUE;
+            if (m_pConnection)
+                m_pConnection->ChangeDirectory(m_strCurrentServerName);
+        } else if (m_pConnection) {
             m_pConnection->MakeDirectory(m_strCurrentServerName);
+        }
         return TRUE;
     }
     m_jobs.pop_back();
@@ -1131,16 +1237,50 @@ BOOL CFtpTransfer::AcceptDownloadTarget(const CString& strName)
         NoteSkippedName(strName);
         return FALSE;
     }
-    if (const int nKind = GetLocalKind(strTarget, FALSE); nKind != LOCAL_NONE) {
+    if (const int nKind = GetLocalKind(strTarget, FALSE); nKind == LOCAL_DIRECTORY) {
+        // A file never replaces a directory: nothing to ask, only to tell
+        // (with the other files that did not arrive).
+        m_failedFiles.push_back({PathFromStart(strName), "a directory of that name is in its place here"});
+        return FALSE;
+    } else if (nKind != LOCAL_NONE) {
         CString strQuestion;
         strQuestion.Format("%s already exists. Overwrite?", (const char*)strTarget);
         if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return FALSE;
-        // Only a file is replaced; a directory of that name stays.
-        if (nKind == LOCAL_DIRECTORY)
-            return FALSE;
     }
     return TRUE;
+}
+
+CFtpDirEntry* CFtpTransfer::FindListedEntry(const CString& strServerName)
+{
+    // The servers of the PC's systems take names in any letter case.
+    const int nType = m_pConnection ? m_pConnection->m_nServerType : FTPSERVER_UNIX;
+    const BOOL bAnyCase =
+        nType == FTPSERVER_PC || nType == FTPSERVER_WINNT || nType == FTPSERVER_WINNT_L8 || nType == FTPSERVER_PC_L8;
+    for (CObArray* pEntries : {&m_remoteFiles, &m_remoteDirectories})
+        for (int i = 0; i < pEntries->GetSize(); ++i) {
+            auto* pEntry = static_cast<CFtpDirEntry*>(pEntries->GetAt(i));
+            if (bAnyCase ? EqualNoCase1252(pEntry->m_strServerName.view(), strServerName.view())
+                         : pEntry->m_strServerName == strServerName)
+                return pEntry;
+        }
+    return nullptr;
+}
+
+BOOL CFtpTransfer::AskToReplaceRemote(const CString& strServerName)
+{
+    CString strQuestion;
+    strQuestion.Format("%s already exists. Overwrite?",
+                       (const char*)ShowControlsEscaped(FromServerName(RemoteTarget(strServerName))));
+    return FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+BOOL CFtpTransfer::AcceptUploadTarget(const CString& strServerName)
+{
+    // A directory of the name is no file to replace: the server refuses the
+    // file, and says so.
+    const CFtpDirEntry* pEntry = FindListedEntry(strServerName);
+    return !pEntry || (pEntry->IsDirectory() && !pEntry->IsLink()) || AskToReplaceRemote(strServerName);
 }
 
 BOOL CFtpTransfer::CreateTransferFile(const CString& strName)
@@ -1226,8 +1366,7 @@ void CFtpTransfer::NoteSkippedName(const CString& strName) { m_skippedNames.push
 
 void CFtpTransfer::NoteFailedFile()
 {
-    CString strWhy = m_strTransferFailure;
-    m_strTransferFailure.Empty();
+    const CString strWhy = std::exchange(m_strTransferFailure, CString());
     // Only a copy of many files goes on past a file that did not get
     // across; a single file's end is its own report. A link comes only when
     // it leads to a file: one the server cannot send (one to a directory) is
@@ -1235,19 +1374,24 @@ void CFtpTransfer::NoteFailedFile()
     const BOOL bDownload = m_state == FtpTransferState::downloading;
     if (!(bDownload || m_state == FtpTransferState::uploading) || (bDownload && m_bCurrentLink))
         return;
-    // Named from where the copy started on this computer, so that a file
-    // deep in a tree is found again; the server's words (their last line)
-    // say why.
-    CString strPath = JoinLocalPath(m_strLocalDirectory, m_strCurrentName);
+    // The server's words (their last line) say why.
+    m_failedFiles.push_back({PathFromStart(m_strCurrentName), LastLine(strWhy)});
+}
+
+CString CFtpTransfer::PathFromStart(const CString& strName) const
+{
+    // A copy's file is named from where the copy started on this computer,
+    // so that a file deep in a tree is found again; a single file by itself.
+    const BOOL bDownload = m_state == FtpTransferState::downloading;
+    if (!bDownload && m_state != FtpTransferState::uploading)
+        return strName;
+    CString strPath = JoinLocalPath(m_strLocalDirectory, strName);
     CString strStart = bDownload ? m_strDownloadStart : m_strUploadStart;
     if (!strStart.IsEmpty() && strStart[strStart.GetLength() - 1] != '/')
         strStart += "/";
     if (!strStart.IsEmpty() && strPath.Left(strStart.GetLength()) == strStart)
         strPath = strPath.Mid(strStart.GetLength());
-    strWhy.TrimRight("\r\n");
-    if (const int nBreak = std::max(strWhy.ReverseFind('\n'), strWhy.ReverseFind('\r')); nBreak >= 0)
-        strWhy = strWhy.Mid(nBreak + 1);
-    m_failedFiles.push_back({strPath, strWhy});
+    return strPath;
 }
 
 namespace {

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class CFtpDirEntry;
+
 // One directory level of a running operation: what is still to be done there.
 class CTransferJob : public CObject {
 public:
@@ -152,6 +154,7 @@ public:
     void OnReceiveData(const char* pData, long nTransferSize, long nReceived, int nCount) override;
     void OnSendProgress(const char* pszName, long nTransferSize, long nSent) override;
     void OnTransferAborted() override;
+    void OnTransferIncomplete(long nReceived, long nAnnounced) override;
     void OnSiteRefused(const char* pszHost) override;
     void OnConnectionEnded(const char* pszHost, const char* pszWhy) override;
     void OnClosed() override;
@@ -178,6 +181,13 @@ private:
     void ChangeLocalDirectory(const CString& strDirectory, BOOL bCopied = FALSE);
     CString RemoteTarget(const CString& strTarget) const;
     BOOL AcceptDownloadTarget(const CString& strName);
+    // The entry of the listing in hand of that name on the server, or null.
+    CFtpDirEntry* FindListedEntry(const CString& strServerName);
+    // A file sent where the listing in hand names a file of its name asks
+    // first; TRUE when it may go.
+    BOOL AcceptUploadTarget(const CString& strServerName);
+    // Whether the user lets the entry the listing names there be replaced.
+    BOOL AskToReplaceRemote(const CString& strServerName);
     void AbortTransferFile();
     // Puts the received file in its place off this thread; the end of the
     // retrieval is told once it is there (or failed).
@@ -191,6 +201,8 @@ private:
     // Notes the file a copy of many files did not get or send (the running
     // step's).
     void NoteFailedFile();
+    // How the told list names a file of the running step.
+    CString PathFromStart(const CString& strName) const;
     // Tells, once the operation is over, what it passed over and which
     // files did not arrive.
     void ReportSkippedNames();
@@ -268,6 +280,16 @@ private:
     // our words; and whether the file being fetched is a link.
     CString m_strTransferFailure;
     BOOL m_bCurrentLink = FALSE;
+    // A file whose sending was stopped: its name on the server and its
+    // size here. The directory is read again once the abort is over (busy
+    // until then), and a part of the file it shows is told.
+    CString m_strStoppedUpload;
+    unsigned long long m_nStoppedUploadSize = 0;
+    BOOL m_bListAfterStop = FALSE;
+    void TellStoppedUpload();
+    // An upload entered a directory that was there before: it is listed
+    // first, so that files of the names sent are asked about.
+    BOOL m_bListBeforeUpload = FALSE;
     // A refused connection waiting to be closed, and set while it closes.
     TFtpClientSocket* m_pRefused = nullptr;
     BOOL m_bClosingOther = FALSE;

@@ -204,16 +204,22 @@ IMessageWindowOwner* CMailComposeView::TakeOwner(CWnd** ppWnd)
 {
     CWnd* pWnd = GetOwnerWindow();
     IMessageWindowOwner* pOwner = m_hOwner ? MessageWindowOwner(m_hOwner) : nullptr;
-    if (!pOwner && m_nOpenerKind != messageKindNews && g_pApp) {
+    if (!pOwner && m_nOpenerKind != messageKindNews) {
         // The mail window closed meanwhile: the message still goes to mail.
-        pWnd = g_pApp->OpenMailWindow();
-        pOwner = dynamic_cast<IMessageWindowOwner*>(pWnd);
+        pOwner = OpenMailOwner(&pWnd);
         if (pOwner)
             m_hOwner = pWnd->m_hWnd;
     }
     if (ppWnd)
         *ppWnd = pWnd;
     return pOwner;
+}
+
+IMessageWindowOwner* CMailComposeView::OpenMailOwner(CWnd** ppWnd)
+{
+    CWnd* pWnd = g_pApp ? g_pApp->OpenMailWindow() : nullptr;
+    *ppWnd = pWnd;
+    return dynamic_cast<IMessageWindowOwner*>(pWnd);
 }
 
 void CMailComposeView::WatchSource(CMsgHeader* pSource)
@@ -617,9 +623,13 @@ void CMailComposeView::OnOpenFile()
     if (dlg.DoModal() != IDOK)
         return;
     const CString strPath = dlg.GetPathName();
-    // A mail file by its extension, not by "dmm" anywhere in the name.
+    // A mail file by its extension, not by "dmm" anywhere in the name. It
+    // opens in a mail compose window, also from a news compose window,
+    // whose owner (the news window) hands it to the mail window.
     if (dlg.GetFileExt().CompareNoCase("dmm") == 0) {
-        if (IMessageWindowOwner* pOwner = TakeOwner(nullptr))
+        CWnd* pMail = nullptr;
+        IMessageWindowOwner* pOwner = m_nOpenerKind == messageKindNews ? OpenMailOwner(&pMail) : TakeOwner(nullptr);
+        if (pOwner)
             pOwner->OnOpenMailFile(strPath);
         return;
     }

@@ -107,6 +107,8 @@ private:
     // The owner's interface; the mail window opened afresh when the owner
     // of a mail message has gone.
     class IMessageWindowOwner* TakeOwner(CWnd** ppWnd);
+    // The mail window, opened when it is not (null when it cannot be).
+    static class IMessageWindowOwner* OpenMailOwner(CWnd** ppWnd);
     // The entries of the choice list as a recipient line.
     void BuildLineFromChoices(CDMAddrBook* pBook, const CWordArray& positions, CString& strLine, BOOL bNicknames);
     void WatchSource(CMsgHeader* pSource);

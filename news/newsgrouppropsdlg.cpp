@@ -150,11 +150,19 @@ void CNewsgroupPropertiesDlg::OnOK()
     }
     if (!CheckNewsgroupName(m_strNewsgroup))
         return;
-    if (m_strNewsgroup.CompareNoCase(m_pSource->m_strGroup) != 0)
+    GetDlgItemText(IDC_NGPROPS_SERVER, m_strServer);
+    m_strServer.TrimLeft();
+    m_strServer.TrimRight();
+    // Article numbers are the server's own: another server's group starts
+    // afresh, as another group does, and none of the old rows stays to open
+    // an article of the same number there.
+    CString strOldServer = m_pSource->GetLocation();
+    strOldServer.TrimLeft();
+    strOldServer.TrimRight();
+    if (m_strNewsgroup.CompareNoCase(m_pSource->m_strGroup) != 0 || m_strServer.CompareNoCase(strOldServer) != 0)
         m_pSource->Reset();
     if (m_strName.IsEmpty())
         m_strName = m_strNewsgroup;
-    GetDlgItemText(IDC_NGPROPS_SERVER, m_strServer);
     m_pSource->SetGroup(m_strNewsgroup);
     m_pSource->SetLocation(m_strServer);
     m_pSource->SetName(m_strName);

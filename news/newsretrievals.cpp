@@ -69,6 +69,13 @@ int CNewsRetrievals::RemoveConnection(TAsyncNntpSocket* pSocket, int bDelete)
     if (it == m_connections.end())
         return 0;
     m_connections.erase(it);
+    // The retrieval of the article shown ended without its text (the server
+    // refused it, the connection broke, none could be made): what failed
+    // was told, and the reading window no longer waits for it.
+    auto* pJob = dynamic_cast<TNntpRetrieval*>(pSocket->m_pSink);
+    auto* pFirst = pJob ? DYNAMIC_DOWNCAST(CNNTPMsgHeader, pJob->GetItem(0)) : nullptr;
+    if (pFirst && m_pShownArticle && pFirst->m_strMessageId == m_pShownArticle->m_strMessageId)
+        CloseWaitingReader();
     pSocket->SendQuit();
     if (bDelete)
         delete pSocket;
@@ -188,15 +195,20 @@ int CNewsRetrievals::StopRetrieval()
         m_pOwner->SetRedraw(TRUE);
         m_pOwner->RedrawTree();
     }
-    if (m_pShownArticle && g_pApp) {
-        const char* pszBody = m_pShownArticle->GetBody();
-        CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead);
-        if (pReader && pszBody && std::strcmp(pszBody, kRetrievingBodyText) == 0)
-            pReader->PostMessage(WM_CLOSE);
-    }
+    CloseWaitingReader();
     SetStatusText("Retrieval terminated");
     SetProgressRange(0);
     return 1;
+}
+
+void CNewsRetrievals::CloseWaitingReader()
+{
+    if (!m_pShownArticle || !g_pApp)
+        return;
+    const char* pszBody = m_pShownArticle->GetBody();
+    CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead);
+    if (pReader && pszBody && std::strcmp(pszBody, kRetrievingBodyText) == 0)
+        pReader->PostMessage(WM_CLOSE);
 }
 
 int CNewsRetrievals::CancelArticleRetrieval(const CNNTPMsgHeader* pHeader)

@@ -110,6 +110,8 @@ private:
     // news server: the user is told (box and status line), and nothing is
     // left waiting.
     void ReportNoServer(const CNNTPNewsSource* pSource);
+    // The reading window waiting for the shown article's text closes.
+    void CloseWaitingReader();
 
     CNewsOutline& m_outline;
     INewsRetrievalsOwner m_noOwner;

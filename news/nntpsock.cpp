@@ -15,6 +15,15 @@ namespace {
 
 // One read takes at most this much.
 constexpr int kReadSize = 32766;
+
+// A count as text with its thousands set apart ("100,000").
+std::string WithThousands(int n)
+{
+    std::string text = std::to_string(n);
+    for (int i = int(text.size()) - 3; i > 0; i -= 3)
+        text.insert(size_t(i), ",");
+    return text;
+}
 // Overview lines handed over per turn before the reader lets other messages in.
 constexpr int kXoverBatch = 256;
 
@@ -368,8 +377,10 @@ CString DescribeNntpResult(int nError)
         strText = "The news server's reply went on beyond the size the client reads, so it was stopped.";
         break;
     case NNTP_ERR_OVERVIEWTOOLARGE:
-        strText.Format("The news server sent more article headers than the client keeps from one update (%d MB), so "
-                       "it was stopped; the headers that came before were kept.",
+        strText.Format("The news server sent more article headers than the client keeps from one update (%s "
+                       "headers, or %d MB of them), so it was stopped; the headers that came before were kept, and "
+                       "the next update goes on from there.",
+                       WithThousands(TAsyncNntpSocket::kOverviewArticleLimit).c_str(),
                        int(TAsyncNntpSocket::kOverviewLimit / (1024 * 1024)));
         break;
     case NNTP_ERR_NUMBERRANGE:
@@ -746,6 +757,7 @@ BOOL TAsyncNntpSocket::DoXoverReply()
         ResetReply(kOverviewLineLimit, CReplyReader::kNoReplyLimit);
         m_nRefusedLines = 0;
         m_nOverviewBytes = 0;
+        m_nOverviewArticles = 0;
         m_nLastOverview = 0;
     }
     return DoXoverLines();
@@ -795,9 +807,10 @@ BOOL TAsyncNntpSocket::DoXoverLines()
             continue;
         }
         // The headers already taken stay; the rest of the update is not read.
-        if (line.size() > kOverviewLimit - m_nOverviewBytes)
+        if (line.size() > kOverviewLimit - m_nOverviewBytes || m_nOverviewArticles >= kOverviewArticleLimit)
             return FailOperation(NNTP_ERR_OVERVIEWTOOLARGE);
         m_nOverviewBytes += line.size();
+        ++m_nOverviewArticles;
         m_nLastOverview = nArticle;
         if (m_pSink && m_pSink->OnOverviewLine(line.c_str()) != 0)
             ++m_nRefusedLines;

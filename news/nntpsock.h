@@ -125,6 +125,9 @@ public:
     // the overview lines of one update together, one article body.
     static constexpr size_t kOverviewLineLimit = 256 * 1024;
     static constexpr size_t kOverviewLimit = 64 * 1024 * 1024;
+    // The headers one update keeps: each holds about a kilobyte beyond its
+    // line's text, so short lines fill memory long before the bytes' bound.
+    static constexpr int kOverviewArticleLimit = 100000;
     static constexpr size_t kArticleLimit = 64 * 1024 * 1024;
     static constexpr size_t kListLimit = 64 * 1024 * 1024;
 
@@ -139,6 +142,7 @@ public:
     std::string m_strText;  // a list reply collected over several reads
     int m_nRefusedLines = 0;
     size_t m_nOverviewBytes = 0;  // of the overview lines taken so far
+    int m_nOverviewArticles = 0;  // the overview lines taken so far
     CNNTPNewsSource* m_pGroup = nullptr;
     int m_bBusy = 0;
     // The articles an operation asks for (XOVER's range, BODY's article).

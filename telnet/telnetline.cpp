@@ -126,7 +126,7 @@ void CTelnetTerminal::ResetTerminal(COLORREF crFore, COLORREF crBack)
     m_crFore = m_crDefaultFore = crFore;
     m_crBack = m_crDefaultBack = crBack;
     m_nRow = m_nColumn = m_nSavedRow = m_nSavedColumn = 0;
-    m_bBold = m_bUnderline = m_bReverse = m_bOriginMode = 0;
+    m_bBold = m_bUnderline = m_bReverse = m_bOriginMode = m_bApplicationCursorKeys = 0;
     m_nRegionTop = 0;
     m_nRegionBottom = m_nRows - 1;
     m_bInSequence = m_bBracketSeen = m_bQuestionSeen = 0;
@@ -627,8 +627,14 @@ void CTelnetTerminal::Dispatch()
     case 'M': ReverseIndex(); break;
     case 'h':
     case 'l':
-        if (m_bBracketSeen && m_bQuestionSeen && p0 == 6)
-            m_bOriginMode = m_nFinal == 'h';
+        // DEC private modes, one or several: cursor keys (1) and origin (6).
+        if (m_bBracketSeen && m_bQuestionSeen)
+            for (int i = 0; i < std::max(ParameterCount(), 1); ++i) {
+                if (Parameter(i) == 1)
+                    m_bApplicationCursorKeys = m_nFinal == 'h';
+                else if (Parameter(i) == 6)
+                    m_bOriginMode = m_nFinal == 'h';
+            }
         break;
     case 'm': SelectRendition(); break;
     case 'n': {

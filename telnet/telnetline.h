@@ -93,6 +93,9 @@ public:
     int m_bReverse = 0;
     int m_nRegionTop = 0, m_nRegionBottom = kDefaultRows - 1;
     int m_bOriginMode = 0;
+    // Set by the host (ESC [ ? 1 h): the cursor keys send ESC O and their
+    // letter instead of ESC [ and the letter.
+    int m_bApplicationCursorKeys = 0;
     int m_nSavedRow = 0, m_nSavedColumn = 0;
     int m_bInSequence = 0, m_bBracketSeen = 0, m_bQuestionSeen = 0;
     // G0 and G1: 'B' ASCII, '0' line drawing, 'A' United Kingdom; SO shows

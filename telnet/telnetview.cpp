@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 IMPLEMENT_DYNCREATE(CTelnetView, CView)
 
@@ -665,13 +667,15 @@ void CTelnetView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         }
     }
     const char* pszSend = nullptr;
+    // The cursor keys send what the mode the host set asks for.
+    const BOOL bApplication = Terminal().m_bApplicationCursorKeys;
     switch (nChar) {
     case VK_END: pszSend = "\033[[K"; break;
     case VK_HOME: pszSend = "\033[[H"; break;
-    case VK_LEFT: pszSend = "\033[D"; break;
-    case VK_UP: pszSend = "\033[A"; break;
-    case VK_RIGHT: pszSend = "\033[C"; break;
-    case VK_DOWN: pszSend = "\033[B"; break;
+    case VK_LEFT: pszSend = bApplication ? "\033OD" : "\033[D"; break;
+    case VK_UP: pszSend = bApplication ? "\033OA" : "\033[A"; break;
+    case VK_RIGHT: pszSend = bApplication ? "\033OC" : "\033[C"; break;
+    case VK_DOWN: pszSend = bApplication ? "\033OB" : "\033[B"; break;
     case VK_INSERT: pszSend = "\033[[L"; break;
     case VK_DELETE: pszSend = "\177"; break;
     default: break;
@@ -697,16 +701,20 @@ void CTelnetView::OnChar(UINT nChar, UINT, UINT)
     CTelnetDoc* pDoc = GetDocument();
     if (!pDoc)
         return;
-    if (pDoc->m_bLocalEcho)
-        for (char b : bytes)
-            pDoc->ProcessByte(&b);
     TAsyncTelnetSocket* pSocket = pDoc->GetSocket();
+    // Enter goes out as CR LF (CR alone in binary mode), and local echo shows
+    // the line end that went: the host's answer starts on a line of its own.
+    const std::string_view lineEnd("\r\n", pSocket && pSocket->IsBinary() ? 1 : 2);
+    const std::string_view shown = nChar == 13 ? lineEnd : std::string_view(bytes);
+    if (pDoc->m_bLocalEcho)
+        for (char b : shown)
+            pDoc->ProcessByte(&b);
     if (!pSocket)
         return;
     if (nChar == 8)
         pSocket->SendByte(127);
     else if (nChar == 13)
-        pSocket->SendBytes("\r\n", pSocket->IsBinary() ? 1 : 2);
+        pSocket->SendBytes(lineEnd.data(), int(lineEnd.size()));
     else
         pSocket->SendBytes(bytes.data(), int(bytes.size()));
 }

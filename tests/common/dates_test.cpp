@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 TEST(Dates, InternetDateTable)
 {
@@ -87,7 +89,12 @@ TEST(Dates, UnixListingDateTable)
     };
     const Case cases[] = {
         {"Jun 15 11:59", MakeLocalTime(2024, 6, 15, 11, 59)},
-        {"Jun 15 12:01", MakeLocalTime(2023, 6, 15, 12, 1)},  // later than now: last year
+        // A server's clock may run up to a day ahead of ours: later today and
+        // tomorrow are this year; past a day ahead it is last year's date.
+        {"Jun 15 12:01", MakeLocalTime(2024, 6, 15, 12, 1)},
+        {"Jun 15 23:59", MakeLocalTime(2024, 6, 15, 23, 59)},
+        {"Jun 16 12:00", MakeLocalTime(2024, 6, 16, 12, 0)},
+        {"Jun 16 12:01", MakeLocalTime(2023, 6, 16, 12, 1)},
         {"dec  1 09:05", MakeLocalTime(2023, 12, 1, 9, 5)},
         {"Nov  6  1994 rest.txt", MakeLocalTime(1994, 11, 6, 0, 0)},
         {"Feb 31  1994", MakeLocalTime(1994, 2, 31, 0, 0)},  // mktime's reading of an odd day
@@ -102,6 +109,19 @@ TEST(Dates, UnixListingDateTable)
         time_t t = 0;
         EXPECT_EQ(ParseUnixListingDate(c.text, now, t), c.expected != -1);
         EXPECT_EQ(t, c.expected);
+    }
+    // Around New Year a server already in the next year lists its date in
+    // that year; one still in the old year keeps it.
+    const time_t newYearsEve = MakeLocalTime(2024, 12, 31, 23, 0);
+    for (const auto& [text, expected] : std::vector<std::pair<const char*, time_t>>{
+             {"Jan  1 00:30", MakeLocalTime(2025, 1, 1, 0, 30)},
+             {"Dec 31 22:00", MakeLocalTime(2024, 12, 31, 22, 0)},
+             {"Jan  2 00:30", MakeLocalTime(2024, 1, 2, 0, 30)},
+         }) {
+        SCOPED_TRACE(text);
+        time_t t = 0;
+        EXPECT_TRUE(ParseUnixListingDate(text, newYearsEve, t));
+        EXPECT_EQ(t, expected);
     }
     EXPECT_EQ(MakeLocalTime(1899, 1, 1, 0, 0), -1);
     EXPECT_EQ(MakeLocalTime(2000, 13, 1, 0, 0), -1);

@@ -31,6 +31,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -278,6 +279,44 @@ void NewsWindow::PostARefusedArticleThenAGoodOne(int nAnswerDelay)
 TEST_F(NewsWindow, ARefusedArticleStaysInItsComposeWindow) { PostARefusedArticleThenAGoodOne(0); }
 
 TEST_F(NewsWindow, ARefusedArticlesBoxesRunTheirOwnLoops) { PostARefusedArticleThenAGoodOne(250); }
+
+// File, Open in the news compose window takes a mail file as the mail compose
+// window does: the saved message opens in a mail compose window.
+TEST_F(NewsWindow, AMailFileOpenedInTheNewsComposeWindowOpensForMail)
+{
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithTheGroup();
+    ASSERT_NE(pView, nullptr);
+    CNNTPNewsSource* pSource = Source(pView);
+    ASSERT_NE(pSource, nullptr);
+    ClickRow(pView->GetTree(), pView->GetDocument()->GetOutline().FindItem(pSource), FALSE);
+    responder.AnswerDialog([](CWnd*) { return IDOK; });
+    ToolBarButton(pView->GetParentFrame(), ID_NEWS_COMPOSE)->trigger();
+    RunEventsFor(50);
+    CMailBodyFrame* pNews = FindMessageFrame(TRUE, messageKindNews);
+    ASSERT_NE(pNews, nullptr);
+    ASSERT_EQ(FindMessageFrame(TRUE, messageKindMail), nullptr);
+
+    const std::string path = m_home.path().toStdString() + "/saved.dmm";
+    std::ofstream(path, std::ios::binary) << "To: bob@example.com\r\nSubject: Saved letter\r\n\r\nThe saved text\r\n";
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(path.c_str());
+        return IDOK;
+    });
+    ChooseMenuItem(pNews, ID_MSG_OPEN);
+    ASSERT_TRUE(RunEventsUntil([&] { return FindMessageFrame(TRUE, messageKindMail) != nullptr; }, 5000));
+    CView* pMail = FindMessageFrame(TRUE, messageKindMail)->GetMessageView();
+    CString strTo, strSubject, strBody;
+    pMail->GetDlgItemText(IDC_MSG_TO, strTo);
+    pMail->GetDlgItemText(IDC_MSG_SUBJECT, strSubject);
+    pMail->GetDlgItemText(IDC_MSG_BODY, strBody);
+    EXPECT_EQ(strTo, CString("bob@example.com"));
+    EXPECT_EQ(strSubject, CString("Saved letter"));
+    strBody.TrimRight("\r\n");
+    EXPECT_EQ(strBody, CString("The saved text"));
+    // The article being written stays as it was.
+    EXPECT_EQ(FindMessageFrame(TRUE, messageKindNews), pNews);
+}
 
 // Post Article opens with the source's group in its newsgroup box, selected:
 // a group typed there replaces it instead of running on from it.
@@ -862,8 +901,10 @@ TEST_F(NewsWindow, LongOverviewFieldsReachTheReplyAndTheSearchWhole)
 }
 
 // Newsgroup Properties takes OK with its server box emptied; the source then
-// names no server. Opening one of its articles says what is missing, and no
-// reading window is left waiting for a text that cannot come.
+// names no server, and starts afresh (its article numbers were that
+// server's). Opening an article of a source that names no server (as one
+// read from an older monitor file may) says what is missing, and no reading
+// window is left waiting for a text that cannot come.
 TEST_F(NewsWindow, AnArticleOfASourceWithoutAServerSaysSoAndLeavesNoWindowWaiting)
 {
     CModalResponder responder;  // the News Wizard of an empty monitor: Cancel
@@ -894,6 +935,14 @@ TEST_F(NewsWindow, AnArticleOfASourceWithoutAServerSaysSoAndLeavesNoWindowWaitin
     ToolBarButton(pView->GetParentFrame(), ID_NEWS_PROPERTIES)->trigger();
     RunEventsFor(50);
     ASSERT_EQ(std::string(pSource->GetLocation()), "");
+    EXPECT_EQ(pSource->GetArticleCount(), 0);
+
+    // Its articles again, then its server taken out of the record itself.
+    pSource->SetLocation("127.0.0.1");
+    ClickRow(tree, pDoc->GetOutline().FindItem(pSource), FALSE);
+    ASSERT_TRUE(UpdateFromTheToolBar(pView));
+    ASSERT_GE(pSource->GetArticleCount(), 5);
+    pSource->SetLocation("");
 
     // The source opened, one of its articles opened.
     const int nSourceRow = pDoc->GetOutline().FindItem(pSource);

@@ -152,12 +152,16 @@ TEST(FtpClientSocket, ScriptedConversations)
          "user", nullptr,
          "Status 0\nText Looking for 127.0.0.1\nText Connected to 127.0.0.1, waiting for the server's "
          "greeting...\nError 0 Unable to connect to 127.0.0.1\nEnd 0 4\nClosed\n"},
-        {"550 on LIST ends the listing and the connection goes on",
+        {"a UNIX server that refuses the listing of hidden entries is asked for the plain one; 550 on that ends the "
+         "listing and the connection goes on",
          [](CScriptedPeer& p) {
              LogIn(p);
              p.Answer("200 TYPE A\r\n");
              p.Answer("200 PORT ok\r\n");
-             p.Answer("550 No files\r\n");
+             p.Send(p.Read() == "LIST -a" ? "501 No options\r\n" : "200 Not the command asked for\r\n");
+             p.Answer("200 TYPE A\r\n");
+             p.Answer("200 PORT ok\r\n");
+             p.Send(p.Read() == "LIST" ? "550 No files\r\n" : "200 Not the command asked for\r\n");
              p.Answer("257 \"/pub\"\r\n");
          },
          "anonymous",
@@ -168,7 +172,8 @@ TEST(FtpClientSocket, ScriptedConversations)
                  s->PrintWorkingDirectory();
          },
          kLogInTrace +
-             "Status 13\nEnd 13 2\nStatus 14\nStatus 9\nError 9 550 No files\nEnd 9 -1\nStatus 7\n"
+             "Status 13\nEnd 13 2\nStatus 14\nStatus 9\nEnd 13 2\nStatus 14\nStatus 9\nError 9 550 No files\nEnd 9 -1\n"
+             "Status 7\n"
              "Reply 7\n" +
              kEnding},
         {"a DOS listing whose 226 comes before the data closes; a stranger at the port is turned away",

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(FtpWindowScript, UnsafeNamesAreRefusedAndALinkStaysALink)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST", kListing, seen);
+        Transfer(p, "LIST -a", kListing, seen);
         // The link is fetched as itself (the server refuses a directory);
         // "../x" and "a/b" are never asked for.
         TakeTransferCommand(p, seen);
@@ -90,7 +91,7 @@ TEST_F(FtpWindowScript, UnsafeNamesAreRefusedAndALinkStaysALink)
     EXPECT_EQ(answers.Asked()[0].caption, "File Transfer");
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
-    EXPECT_EQ(seen, "LIST\nRETR etc\nRETR ok.txt\n");
+    EXPECT_EQ(seen, "LIST -a\nRETR etc\nRETR ok.txt\n");
     EXPECT_EQ(server.received.find("CWD"), std::string::npos) << server.received;
     QDir local(m_local.path() + "/in");
     EXPECT_EQ(local.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"ok.txt"});
@@ -132,7 +133,7 @@ TEST_F(FtpWindowScript, TheStatusSaysAFileIsCheckedUntilItsCheckEnds)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST",
+        Transfer(p, "LIST -a",
                  "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 a.txt\r\n"
                  "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 b.txt\r\n"
                  "-rw-r--r--   1 ftp ftp        3 Jan 01  2020 c.txt\r\n",
@@ -173,7 +174,7 @@ TEST_F(FtpWindowScript, AFailedWriteIsReportedAndLeavesNoPartialFile)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp   200000 Jan 01  2020 big.bin\r\n", seen);
+        Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp   200000 Jan 01  2020 big.bin\r\n", seen);
         Transfer(p, "RETR big.bin", std::string(200000, 'b'), seen);
         // The client gives up with ABOR once it cannot write.
         for (std::string line = p.Read(); !line.empty(); line = p.Read())
@@ -197,6 +198,159 @@ TEST_F(FtpWindowScript, AFailedWriteIsReportedAndLeavesNoPartialFile)
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
 }
 
+// A server that announces a file's size and sends less before it says the
+// file was sent: what came is not kept as the file, and the user is told,
+// at once for one file, with the other files that did not arrive for a copy.
+TEST_F(FtpWindowScript, AFileShorterThanAnnouncedIsNotKeptAndIsTold)
+{
+    std::string seen;
+    const auto send = [&](CScriptedPeer& p, const std::string& data, size_t nAnnounced) {
+        TakeTransferCommand(p, seen);
+        p.Send("150 Opening BINARY mode data connection (" + std::to_string(nAnnounced) + " bytes).\r\n");
+        if (p.OpenData()) {
+            p.SendData(data);
+            p.CloseData();
+        }
+        p.Send("226 Transfer complete.\r\n");
+    };
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST -a",
+                 "-rw-r--r--   1 ftp ftp     1000 Jan 01  2020 cut.bin\r\n"
+                 "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 whole.txt\r\n",
+                 seen);
+        send(p, std::string(400, 'c'), 1000);
+        send(p, std::string(400, 'c'), 1000);
+        send(p, "hello", 5);
+        p.WaitForClose();
+    });
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 3; })) << Status();
+    OpenRemote("cut.bin");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "cut.bin did not arrive whole: only 400 of the 1000 bytes the server announced "
+                                       "came before the server said it was sent. What came was not kept.");
+    EXPECT_TRUE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    Select(m_pView->GetRemoteList(), {"cut.bin", "whole.txt"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle()) << Status();
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[1].text,
+              "These files did not arrive:\n\ncut.bin (only 400 of the 1000 bytes the server announced came)");
+    EXPECT_EQ(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"whole.txt"});
+    m_pDoc->Transfer().Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    EXPECT_EQ(seen, "LIST -a\nRETR cut.bin\nRETR cut.bin\nRETR whole.txt\n");
+}
+
+// A local step that cannot be done says what failed and why: a file fetched
+// where a directory of its name stands is not asked about (it cannot replace
+// it) but told, alone or with the other files of a copy; a rename onto a
+// directory that is not empty, or of a file onto a directory, says so.
+TEST_F(FtpWindowScript, EveryFailedLocalStepSaysWhatFailedAndWhy)
+{
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST -a",
+                 "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 taken\r\n"
+                 "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 free.txt\r\n",
+                 seen);
+        Transfer(p, "RETR free.txt", "hello", seen);
+        p.WaitForClose();
+    });
+    QDir(m_local.path()).mkpath("taken/inside");
+    QDir(m_local.path()).mkpath("other");
+    WriteFile(QString::fromStdString(LocalPath("note.txt")), "note\n");
+    m_pView->ReadLocalDirectory();
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 3; })) << Status();
+    OpenRemote("taken");
+    ASSERT_FALSE(HasFatalFailure());
+    Select(m_pView->GetRemoteList(), {"taken", "free.txt"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle()) << Status();
+    const std::string strTaken = "These files did not arrive:\n\ntaken (a directory of that name is in its place here)";
+    std::vector<std::string> asked;
+    for (const ModalQuestion& q : answers.Asked())
+        asked.push_back(q.text);
+    EXPECT_EQ(asked, (std::vector<std::string>{strTaken, strTaken}));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(LocalPath("taken/inside"))).isDir());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(LocalPath("free.txt"))));
+    m_pDoc->Transfer().Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    EXPECT_EQ(seen, "LIST -a\nRETR free.txt\n");
+
+    // Renames on this side; Yes to "File already exists. Overwrite?".
+    const struct {
+        const char* from;
+        const char* to;
+        bool asked;
+        std::string told;
+    } renames[] = {
+        {"other", "taken", true, "The directory is not empty. Unable to continue."},
+        {"note.txt", "taken", false, "A directory named taken is in the way: a file cannot replace it."},
+        {"other", "note.txt", false, "A file named note.txt is in the way: a directory cannot replace it."},
+    };
+    Focus(m_pView->GetLocalList());
+    for (const auto& r : renames) {
+        SCOPED_TRACE(r.from + std::string(" to ") + r.to);
+        m_pView->ReadLocalDirectory();
+        Select(m_pView->GetLocalList(), {r.from});
+        answers.AnswerDialog([&](CWnd* pDlg) {
+            pDlg->SetDlgItemText(1258, r.to);
+            static_cast<CDialog*>(pDlg)->OnOK();
+            return IDOK;
+        });
+        if (r.asked)
+            answers.Answer(IDYES);
+        const size_t nBefore = answers.Asked().size();
+        Command(ID_FTP_RENAME);
+        ASSERT_EQ(answers.Asked().size(), nBefore + (r.asked ? 3 : 2));
+        if (r.asked)
+            EXPECT_EQ(answers.Asked()[nBefore + 1].text, "File already exists. Overwrite?");
+        EXPECT_EQ(answers.Asked().back().text, r.told);
+    }
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(LocalPath("other"))).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(LocalPath("taken/inside"))).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(LocalPath("note.txt"))).isFile());
+}
+
+// A directory the server will not remove is told in the server's words,
+// which name the cause, never a guess at the user's permissions.
+TEST_F(FtpWindowScript, ARefusedRemoveDirectoryGivesTheServersWords)
+{
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST -a", "drwxr-xr-x   2 ftp ftp     4096 Jan 01  2020 full\r\n", seen);
+        seen += p.Read() + "\n";
+        p.Send("550 full: Directory not empty\r\n");
+        p.WaitForClose();
+    });
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
+    Select(m_pView->GetRemoteList(), {"full"});
+    Focus(m_pView->GetRemoteList());
+    answers.Answer(IDYES);
+    Command(ID_FTP_REMOVE_DIR);
+    ASSERT_TRUE(Idle()) << Status();
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[1].text,
+              "Server error removing directory from 127.0.0.1. The server said: \"550 full: Directory not empty\"");
+    m_pDoc->Transfer().Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+    EXPECT_EQ(seen, "LIST -a\nRMD full\n");
+}
+
 // A data connection from a host other than the server is refused, and the
 // transfer ends with a message instead of waiting for one that never comes;
 // the window is then free and the connection goes on.
@@ -205,7 +359,7 @@ TEST_F(FtpWindowScript, ARefusedDataConnectionEndsTheTransferWithAMessage)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
+        Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
         TakeTransferCommand(p, seen);
         p.Send("150 here it comes\r\n");
         // From another address of this machine, not the server's.
@@ -234,7 +388,7 @@ TEST_F(FtpWindowScript, ARefusedDataConnectionEndsTheTransferWithAMessage)
     EXPECT_TRUE(m_pDoc->Transfer().IsConnected());
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
-    EXPECT_EQ(seen, "LIST\nRETR a.txt\nABOR\n");
+    EXPECT_EQ(seen, "LIST -a\nRETR a.txt\nABOR\n");
 }
 
 // A refused rename says its sentence once; a local file that cannot be read
@@ -244,7 +398,7 @@ TEST_F(FtpWindowScript, RefusalsAreToldPlainly)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
+        Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
         p.Answer("550 Permission denied.\r\n");  // RNFR
         p.WaitForClose();
     });
@@ -294,7 +448,7 @@ TEST_F(FtpWindowScript, ALinksSiteIsAnonymousAndTheSiteCanBeRated)
         p.Answer("215 UNIX Type: L8\r\n");
         p.Answer("250 changed\r\n");  // CWD to the link's path
         p.Answer("257 \"/pub/caf\xc3\xa9\" is the current directory\r\n");
-        Transfer(p, "LIST", "", seen);
+        Transfer(p, "LIST -a", "", seen);
         p.WaitForClose();
     });
     CModalResponder answers;
@@ -381,7 +535,7 @@ TEST_F(FtpWindowScript, ANamedUsersMissingPasswordIsAskedForAtConnect)
         std::string seen;
         auto server = std::make_unique<CScriptedServer>([&](CScriptedPeer& p) {
             LogIn(p);
-            Transfer(p, "LIST", "", seen);
+            Transfer(p, "LIST -a", "", seen);
             p.WaitForClose();
         });
         CModalResponder answers;
@@ -497,7 +651,7 @@ TEST_F(FtpWindowScript, AListingWithoutEndIsStoppedAtItsBound)
     EXPECT_TRUE(m_pDoc->Transfer().IsConnected());
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
-    EXPECT_EQ(seen, "LIST\nABOR\n");
+    EXPECT_EQ(seen, "LIST -a\nABOR\n");
 }
 
 // A name a server sends with control characters is refused, and the box
@@ -507,7 +661,7 @@ TEST_F(FtpWindowScript, ARefusedNameShowsItsControlCharactersEscaped)
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 bad\x1b[31mname\x07.txt\r\n", seen);
+        Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 bad\x1b[31mname\x07.txt\r\n", seen);
         p.WaitForClose();
     });
     CModalResponder answers;
@@ -534,7 +688,7 @@ TEST_F(FtpWindowScript, ALastLineWithoutItsEndAndAnOverlongLineAreReadAsTheBrows
     std::string seen;
     CScriptedServer server([&](CScriptedPeer& p) {
         LogIn(p);
-        Transfer(p, "LIST",
+        Transfer(p, "LIST -a",
                  "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 first.txt\r" + overlong +
                      "\n\n-rw-r--r--   1 ftp ftp        5 Jan 01  2020 after.txt\n\r"
                      "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 last.txt",
@@ -548,6 +702,35 @@ TEST_F(FtpWindowScript, ALastLineWithoutItsEndAndAnOverlongLineAreReadAsTheBrows
     RunEventsFor(100);
     EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "after.txt", "first.txt", "last.txt"}));
     EXPECT_TRUE(answers.Asked().empty());
+    m_pDoc->Transfer().Reset();
+    EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
+}
+
+// A server whose clock runs ahead of ours lists a file it wrote a moment ago
+// with a time later than ours: the row shows today's date, not a year ago.
+TEST_F(FtpWindowScript, AFileOfTodayFromAServerAheadOfUsIsDatedToday)
+{
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const time_t tAhead = time(nullptr) + 2 * 60 * 60;
+    std::tm ahead{};
+    localtime_r(&tAhead, &ahead);
+    char date[32], shown[16];
+    std::snprintf(date, sizeof date, "%s %2d %02d:%02d", kMonths[ahead.tm_mon], ahead.tm_mday, ahead.tm_hour,
+                  ahead.tm_min);
+    std::snprintf(shown, sizeof shown, "%02d/%02d/%02d", ahead.tm_mon + 1, ahead.tm_mday, ahead.tm_year % 100);
+    std::string seen;
+    CScriptedServer server([&](CScriptedPeer& p) {
+        LogIn(p);
+        Transfer(p, "LIST -a", std::string("-rw-r--r--   1 ftp ftp        5 ") + date + " fresh.txt\r\n", seen);
+        p.WaitForClose();
+    });
+    CModalResponder answers;
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pView->GetRemoteList()->GetRowCount() == 2; })) << Status();
+    EXPECT_EQ(std::string(m_pView->GetRemoteList()->GetRowText(1, 0)), "fresh.txt");
+    EXPECT_EQ(std::string(m_pView->GetRemoteList()->GetRowText(1, 2)), shown) << date;
     m_pDoc->Transfer().Reset();
     EXPECT_TRUE(RunEventsUntil([&] { return server.done.load(); }));
 }
@@ -648,7 +831,7 @@ TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingSho
         std::atomic<bool> bIdle{false}, bServerSawClose{false};
         CScriptedServer server([&](CScriptedPeer& p) {
             LogIn(p);
-            Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
+            Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp        5 Jan 01  2020 a.txt\r\n", seen);
             // The session idles until the server ends it; the client closes.
             for (int i = 0; i < 3000 && !bIdle; ++i)
                 ::usleep(10000);
@@ -679,7 +862,7 @@ TEST_F(FtpWindowScript, TheServersEndOfTheSessionIsToldAsSuchAndLeavesNothingSho
         std::string seen;
         CScriptedServer server([&](CScriptedPeer& p) {
             LogIn(p);
-            Transfer(p, "LIST", "-rw-r--r--   1 ftp ftp   400000 Jan 01  2020 big.bin\r\n", seen);
+            Transfer(p, "LIST -a", "-rw-r--r--   1 ftp ftp   400000 Jan 01  2020 big.bin\r\n", seen);
             TakeTransferCommand(p, seen);
             p.Send("150 Opening BINARY mode data connection for big.bin (400000 bytes)\r\n");
             if (!p.OpenData())

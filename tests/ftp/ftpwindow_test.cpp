@@ -340,6 +340,35 @@ TEST_F(FtpWindowVsftpd, RecursiveDeleteRemovesALinkAndLeavesItsTarget)
     EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "Target"}));
 }
 
+// The entries a plain listing hides (names beginning with a dot) are asked
+// for: a tree copied down arrives whole with them, and a tree deleted on the
+// site goes whole, none of them left to keep its directories.
+TEST_F(FtpWindowVsftpd, HiddenEntriesGoWithTheirTree)
+{
+    WriteFile(Server("Tree/.profile"), "hidden\n");
+    WriteFile(Server("Tree/seen.txt"), "seen\n");
+    WriteFile(Server("Tree/.config/settings"), "deep and hidden\n");
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+    Select(m_pView->GetRemoteList(), {"Tree"});
+    Command(IDC_FTP_DOWNLOAD_BUTTON);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    EXPECT_EQ(Tree(QString::fromStdString(LocalPath("Tree"))), Tree(Server("Tree")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(LocalPath("Tree/.config/settings"))));
+
+    ASSERT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    ASSERT_TRUE(Idle());
+    Select(m_pView->GetRemoteList(), {"Tree"});
+    Focus(m_pView->GetRemoteList());
+    answers.Answer(IDYES);
+    Command(ID_FTP_DELETE);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    EXPECT_FALSE(QFileInfo::exists(Server("Tree")));
+    ASSERT_EQ(answers.Asked().size(), 1u) << answers.Asked().back().text;
+    EXPECT_EQ(answers.Asked()[0].text, "Delete selected items?");
+}
+
 TEST_F(FtpWindowVsftpd, StopInMidFileEndsTheCopyAndKeepsNoPartialFile)
 {
     WriteFile(Server("big.bin"), QByteArray(48 << 20, 'x'));
@@ -374,6 +403,110 @@ TEST_F(FtpWindowVsftpd, StopInMidFileEndsTheCopyAndKeepsNoPartialFile)
     ASSERT_TRUE(Idle()) << Status();
     EXPECT_EQ(answers.Asked().size(), 1u);
     EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "big.bin", "small.txt"}));
+}
+
+// The site's side asks before it replaces, as this side does, from the
+// listing in hand: a file sent where the listing shows one of its name, one
+// deep in a tree copied up into a tree that was there, one sent by a double
+// click, and a rename onto a name the listing shows. No keeps what is there.
+TEST_F(FtpWindowVsftpd, ReplacingOnTheSiteAsksFirst)
+{
+    const auto local = [&](const char* pszName) { return QString::fromStdString(LocalPath(pszName)); };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    WriteFile(Server("a.txt"), "server a\n");
+    WriteFile(Server("b.txt"), "server b\n");
+    WriteFile(Server("Tree/Sub/deep.txt"), "server deep\n");
+    WriteFile(local("a.txt"), "local a\n");
+    WriteFile(local("c.txt"), "local c\n");
+    WriteFile(local("Tree/Sub/deep.txt"), "local deep\n");
+    WriteFile(local("Tree/Sub/new.txt"), "local new\n");
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+    m_pView->ReadLocalDirectory();
+
+    // No for the file at the top, Yes for the one deep in the tree.
+    answers.Answer(IDNO);
+    answers.Answer(IDYES);
+    Select(m_pView->GetLocalList(), {"a.txt", "c.txt", "Tree"});
+    Command(IDC_FTP_UPLOAD_BUTTON);
+    ASSERT_TRUE(Idle(60000)) << Status();
+    std::vector<std::string> asked;
+    for (const ModalQuestion& q : answers.Asked())
+        asked.push_back(q.text);
+    EXPECT_EQ(asked, (std::vector<std::string>{m_incoming + "/a.txt already exists. Overwrite?",
+                                               m_incoming + "/Tree/Sub/deep.txt already exists. Overwrite?"}));
+    EXPECT_EQ(read(Server("a.txt")), "server a\n");
+    EXPECT_EQ(read(Server("c.txt")), "local c\n");
+    EXPECT_EQ(read(Server("Tree/Sub/deep.txt")), "local deep\n");
+    EXPECT_EQ(read(Server("Tree/Sub/new.txt")), "local new\n");
+    EXPECT_TRUE(RunEventsUntil([&] { return std::string(m_pDoc->Transfer().GetRemoteDirectory()) == m_incoming; }));
+    ASSERT_TRUE(Idle());
+
+    // One file sent by a double click asks the same.
+    answers.Answer(IDNO);
+    Select(m_pView->GetLocalList(), {"a.txt"});
+    m_pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_FTP_LOCAL_LIST), WORD(LBN_DBLCLK)),
+                         reinterpret_cast<LPARAM>(m_pView->GetLocalList()->m_hWnd));
+    ASSERT_TRUE(Idle()) << Status();
+    ASSERT_EQ(answers.Asked().size(), 3u);
+    EXPECT_EQ(answers.Asked()[2].text, m_incoming + "/a.txt already exists. Overwrite?");
+    EXPECT_EQ(read(Server("a.txt")), "server a\n");
+
+    // A rename onto a name the listing shows: No keeps both, Yes replaces.
+    Focus(m_pView->GetRemoteList());
+    for (const int nAnswer : {IDNO, IDYES}) {
+        Select(m_pView->GetRemoteList(), {"b.txt"});
+        answers.AnswerDialog([](CWnd* pDlg) {
+            pDlg->SetDlgItemText(1258, "a.txt");
+            static_cast<CDialog*>(pDlg)->OnOK();
+            return IDOK;
+        });
+        answers.Answer(nAnswer);
+        Command(ID_FTP_RENAME);
+        ASSERT_TRUE(Idle()) << Status();
+        EXPECT_EQ(answers.Asked().back().text, m_incoming + "/a.txt already exists. Overwrite?");
+    }
+    EXPECT_EQ(read(Server("a.txt")), "server b\n");
+    EXPECT_FALSE(QFile::exists(Server("b.txt")));
+}
+
+// Stop while a file is sent leaves the part that reached the server under
+// the file's name: the window reads the directory again, so the user sees
+// it, and says so; the window is free again and the connection still works.
+TEST_F(FtpWindowVsftpd, StopInMidUploadShowsAndTellsThePartLeftOnTheServer)
+{
+    const qint64 nSize = qint64(96) << 20;
+    WriteFile(QString::fromStdString(LocalPath("big.bin")), QByteArray(int(nSize), 'u'));
+    CModalResponder answers;
+    ConnectToIncoming();
+    ASSERT_FALSE(HasFatalFailure());
+    m_pView->ReadLocalDirectory();
+    Select(m_pView->GetLocalList(), {"big.bin"});
+    Command(IDC_FTP_UPLOAD_BUTTON);
+    ASSERT_TRUE(RunEventsUntil([&] { return QFileInfo(Server("big.bin")).size() > 0; })) << Status();
+    Command(IDC_FTP_STOP_BUTTON);
+    ASSERT_TRUE(Idle()) << Status();
+    const qint64 nLeft = QFileInfo(Server("big.bin")).size();
+    ASSERT_LT(nLeft, nSize);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "Sending " + m_incoming +
+                                           "/big.bin was stopped. The part of it that reached the "
+                                           "server (" +
+                                           std::to_string(nLeft) + " of " + std::to_string(nSize) +
+                                           " bytes) stays there under the file's name.");
+    EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "big.bin"}));
+    EXPECT_EQ(std::string(m_pDoc->Transfer().GetRemoteDirectory()), m_incoming);
+
+    Focus(m_pView->GetRemoteList());
+    Command(ID_FTP_REFRESH);
+    ASSERT_TRUE(Idle()) << Status();
+    EXPECT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(Names(m_pView->GetRemoteList()), (std::vector<std::string>{"", "big.bin"}));
+    EXPECT_TRUE(m_pDoc->Transfer().IsConnected());
 }
 
 TEST_F(FtpWindowVsftpd, NoToOverwriteSkipsThatFileOnly)

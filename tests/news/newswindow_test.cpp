@@ -9,6 +9,7 @@
 #include "news/newsframe.h"
 #include "news/newsserversdlg.h"
 #include "news/newssource.h"
+#include "news/sourcepropsdlgs.h"
 #include "news/newsview.h"
 #include "news/nntpheader.h"
 
@@ -25,6 +26,7 @@
 #include "platform/ui/wnd_p.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
+#include "resources/controls.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "innserver.h"
@@ -44,7 +46,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -776,42 +780,61 @@ TEST_F(CNewsWindowTest, ANewMonitorDuringARetrievalEndsItsConnectionFirst)
     EXPECT_EQ(m_pDoc->GetOutline().Rows().GetCount(), 0);
 }
 
-// A server whose overview goes on past what one update keeps: the headers
-// that fit stay in the window, the rest is not read, and a message says why;
-// the next update asks from the one after the last header kept.
+// A server whose overview goes on past what one update keeps, in bytes of
+// long lines or in headers of short ones: the headers that fit stay in the
+// window, the rest is not read, and a message says why; the next update asks
+// from the one after the last header kept.
 TEST_F(CNewsWindowTest, AnOverviewLargerThanOneUpdateKeepsStopsAndSaysWhy)
 {
-    constexpr int kArticles = 400;
     const std::string strLong(100 * 1024, 'w');
-    std::string overview = "224 overview follows\r\n";
-    size_t nLine = 0;
-    for (int i = 1; i <= kArticles; ++i) {
-        const std::string line = std::to_string(1000 + i) + "\tSubject " + strLong + "\tann" + strLong +
-                                 "@example.com\tTue, 15 Dec 2026\t<big" + std::to_string(1000 + i) + "@x>\t\t10\t1";
-        nLine = line.size();
-        overview += line + "\r\n";
-    }
-    overview += ".\r\n";
-    const int nFit = int(TAsyncNntpSocket::kOverviewLimit / nLine);
-    ASSERT_LT(nFit, kArticles);
-    CScriptedNntpServer server;
-    server.Answer("GROUP", "211 400 1001 1400 alt.big\r\n");
-    server.Answer("XOVER", overview);
-    server.Answer("QUIT", "205 bye\r\n");
-    SetTestPortMap(119, server.Port());
-    CNNTPNewsSource* pSource = AddGroup("alt.big", "127.0.0.1");
-    CModalResponder responder;
-    m_pDoc->Retrievals().UpdateSource(pSource);
-    ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 120000));
-    EXPECT_EQ(pSource->GetArticleCount(), nFit);
-    EXPECT_EQ(pSource->m_nLastRetrieved, 1000 + nFit);
-    EXPECT_EQ(m_pDoc->Retrievals().GetBusyCount(), 0);
+    const auto longLine = [&](int n) {
+        return std::to_string(n) + "\tSubject " + strLong + "\tann" + strLong + "@example.com\tTue, 15 Dec 2026\t<big" +
+               std::to_string(n) + "@x>\t\t10\t1";
+    };
+    const auto shortLine = [](int n) {
+        return std::to_string(n) + "\ts\ta@b\td\t<" + std::to_string(n) + "@x>\t\t1\t1";
+    };
+    const int nLongFit = int(TAsyncNntpSocket::kOverviewLimit / longLine(1001).size());
+    const struct {
+        const char* name;
+        int articles;
+        std::function<std::string(int)> line;
+        int fit;
+    } cases[] = {
+        {"long lines", 400, longLine, nLongFit},
+        {"short lines", TAsyncNntpSocket::kOverviewArticleLimit + 50, shortLine,
+         TAsyncNntpSocket::kOverviewArticleLimit},
+    };
     const std::string strWhy = DescribeNntpResult(NNTP_ERR_OVERVIEWTOOLARGE).str();
-    EXPECT_NE(strWhy.find("64 MB"), std::string::npos) << strWhy;
-    const std::string strDuring = "The following error occurred with the news server 127.0.0.1 during data transfer.";
-    ASSERT_EQ(responder.Asked().size(), 1u);
-    EXPECT_EQ(responder.Asked()[0].text, strDuring + "\n" + strWhy);
-    EXPECT_EQ(std::string(m_pFrame->GetStatusText()), strDuring + " " + strWhy);
+    EXPECT_NE(strWhy.find("100,000 headers, or 64 MB"), std::string::npos) << strWhy;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.fit, c.articles);
+        std::string overview = "224 overview follows\r\n";
+        for (int i = 1; i <= c.articles; ++i)
+            overview += c.line(1000 + i) + "\r\n";
+        overview += ".\r\n";
+        CScriptedNntpServer server;
+        server.Answer("GROUP", "211 " + std::to_string(c.articles) + " 1001 " + std::to_string(1000 + c.articles) +
+                                   " alt.big\r\n");
+        server.Answer("XOVER", overview);
+        server.Answer("QUIT", "205 bye\r\n");
+        overview = std::string();
+        SetTestPortMap(119, server.Port());
+        CNNTPNewsSource* pSource = AddGroup("alt.big", "127.0.0.1");
+        CModalResponder responder;
+        m_pDoc->Retrievals().UpdateSource(pSource);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 240000));
+        EXPECT_EQ(pSource->GetArticleCount(), c.fit);
+        EXPECT_EQ(pSource->m_nLastRetrieved, 1000 + c.fit);
+        EXPECT_EQ(m_pDoc->Retrievals().GetBusyCount(), 0);
+        const std::string strDuring =
+            "The following error occurred with the news server 127.0.0.1 during data transfer.";
+        ASSERT_EQ(responder.Asked().size(), 1u);
+        EXPECT_EQ(responder.Asked()[0].text, strDuring + "\n" + strWhy);
+        EXPECT_EQ(std::string(m_pFrame->GetStatusText()), strDuring + " " + strWhy);
+        m_pDoc->OnNewDocument();
+    }
 }
 
 // A group name no GROUP line can carry, read from a monitor file: updating
@@ -933,6 +956,117 @@ TEST_F(CNewsWindowTest, TheLowestArticlesGoneFromTheServerLeaveTheOutline)
     for (int i = nRow + 1; i <= rows.GetLastDescendant(nRow); ++i)
         EXPECT_TRUE(DYNAMIC_DOWNCAST(CNNTPMsgHeader, outline.GetRowObject(i))) << i;
     EXPECT_EQ(pSource->m_nUnread, 2);
+}
+
+// A newsgroup moved to another server in its Properties starts afresh there:
+// the new server's articles are asked for from its first, and none of the
+// old server's rows stays to open the new server's article of its number.
+TEST_F(CNewsWindowTest, AGroupMovedToAnotherServerStartsAfreshThere)
+{
+    const auto overview = [](const char* pszServer, std::initializer_list<int> numbers) {
+        std::string text = "224 overview follows\r\n";
+        for (const int n : numbers)
+            text += std::to_string(n) + "\tArticle " + std::to_string(n) + " of " + pszServer +
+                    "\tann@example.com\tTue, 15 Dec 2026\t<" + std::to_string(n) + "@" + pszServer + ">\t\t10\t1\r\n";
+        return text + ".\r\n";
+    };
+    const auto ids = [](const CNNTPNewsSource* pSource) {
+        std::vector<std::string> all;
+        for (int i = 0; i < pSource->GetArticleCount(); ++i)
+            all.push_back(pSource->GetArticle(i)->m_strMessageId.str());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    CNNTPNewsSource* pSource = AddGroup("alt.moved", "127.0.0.1");
+    {
+        CScriptedNntpServer old;
+        old.Answer("GROUP", "211 3 502 504 alt.moved\r\n");
+        old.Answer("XOVER", overview("old", {502, 503, 504}));
+        old.Answer("QUIT", "205 bye\r\n");
+        SetTestPortMap(119, old.Port());
+        m_pDoc->Retrievals().UpdateSource(pSource);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
+        ASSERT_EQ(ids(pSource), (std::vector<std::string>{"<502@old>", "<503@old>", "<504@old>"}));
+    }
+    // The source's server changed in Newsgroup Properties.
+    RegisterNewsSourceEditor();
+    Select({RowOfObject(pSource)});
+    m_wizardAnswers.AnswerDialog([](CWnd* pProps) {
+        pProps->SetDlgItemText(IDC_NGPROPS_SERVER, "localhost");
+        pProps->SendMessage(WM_COMMAND, IDOK, 0);
+        return IDOK;
+    });
+    m_pView->SendMessage(WM_COMMAND, ID_NEWS_PROPERTIES, 0);
+    SetNewsSourceEditor(nullptr);
+    ASSERT_EQ(std::string(pSource->GetLocation()), "localhost");
+    EXPECT_EQ(pSource->GetArticleCount(), 0);
+    EXPECT_EQ(m_pDoc->GetOutline().Rows().GetDescendantCount(RowOfObject(pSource)), 0);
+
+    CScriptedNntpServer moved;
+    moved.Answer("GROUP", "211 510 1 510 alt.moved\r\n");
+    moved.Answer("XOVER", overview("new", {1, 2, 502, 510}));
+    moved.Answer("QUIT", "205 bye\r\n");
+    SetTestPortMap(119, moved.Port());
+    m_pDoc->Retrievals().UpdateSource(pSource);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
+    EXPECT_NE(moved.Received().find("XOVER 1-510\r\n"), std::string::npos) << moved.Received();
+    EXPECT_EQ(ids(pSource), (std::vector<std::string>{"<1@new>", "<2@new>", "<502@new>", "<510@new>"}));
+    EXPECT_EQ(m_pDoc->GetOutline().Rows().GetDescendantCount(RowOfObject(pSource)), 4);
+}
+
+// The retrieval of an article's text that ends without it (refused, or cut
+// off in mid-article) says what failed, and the reading window that waited
+// for the text closes instead of waiting on.
+TEST_F(CNewsWindowTest, AnArticleThatDoesNotComeClosesItsWaitingWindow)
+{
+    RegisterMessageWindows();
+    CNNTPNewsSource* pSource = AddGroup("alt.broken", "127.0.0.1");
+    {
+        CScriptedNntpServer server;
+        server.Answer("GROUP", "211 1 1 1 alt.broken\r\n");
+        server.Answer("XOVER", "224 overview follows\r\n"
+                               "1\tBroken\tann@example.com\tTue, 15 Dec 2026\t<b1@x>\t\t10\t1\r\n.\r\n");
+        server.Answer("QUIT", "205 bye\r\n");
+        SetTestPortMap(119, server.Port());
+        m_pDoc->Retrievals().UpdateSource(pSource);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
+        ASSERT_EQ(pSource->GetArticleCount(), 1);
+    }
+    // What the box says; with none, what the status line says.
+    const struct {
+        const char* name;
+        std::string answer;
+        bool cut;
+        std::string told;
+    } cases[] = {
+        {"refused", "423 no such article\r\n", false, "423 no such article"},
+        {"cut off", "220 1 <b1@x>\r\nSubject: Broken\r\n\r\nThe first line and no", true,
+         "The following error occurred with the news server 127.0.0.1"},
+        {"no server", "", false, "Unable to connect to news server."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<CScriptedNntpServer> server;
+        if (!c.answer.empty()) {
+            server.emplace();
+            server->Answer("GROUP", "211 1 1 1 alt.broken\r\n");
+            server->Answer("ARTICLE", c.answer);
+            server->Answer("QUIT", "205 bye\r\n");
+            if (c.cut)
+                server->m_closeAfter = "ARTICLE";
+        }
+        SetTestPortMap(119, server ? server->Port() : UnusedLoopbackPort());
+        CModalResponder responder;
+        ASSERT_EQ(m_pDoc->Retrievals().ShowArticles({RowOfObject(pSource->GetArticle(0))}), 1);
+        ASSERT_NE(FindMessageFrame(FALSE, messageKindNews), nullptr);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_pDoc->Retrievals().GetConnectionCount() == 0; }, 10000));
+        EXPECT_TRUE(RunEventsUntil([&] { return FindMessageFrame(FALSE, messageKindNews) == nullptr; }, 2000));
+        const std::string told = server ? (responder.Asked().empty() ? std::string() : responder.Asked()[0].text)
+                                        : std::string(m_pFrame->GetStatusText());
+        EXPECT_EQ(responder.Asked().size(), server ? 1u : 0u);
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_FALSE(m_pDoc->Retrievals().HasShownArticleText());
+    }
 }
 
 TEST_F(CNewsWindowTest, ClosingTheReadingWindowStopsTheRetrievalOfItsArticle)

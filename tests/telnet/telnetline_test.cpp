@@ -220,6 +220,29 @@ TEST(TelnetTerminal, StatusReportsAndBell)
     EXPECT_EQ(host.answers, "\x1b[5;80R");
 }
 
+// The DEC private modes a host sets and takes back, one or several in one
+// sequence: application cursor keys (1) and origin mode (6); a reset ends both.
+TEST(TelnetTerminal, PrivateModesSetAndReset)
+{
+    CTelnetTerminal t;
+    t.ResetTerminal(kFore, kBack);
+    const struct {
+        const char* input;
+        int cursorKeys, origin;
+    } steps[] = {
+        {"\x1b[?1h", 1, 0}, {"\x1b[?1l", 0, 0},   {"\x1b[?6;1h", 1, 1}, {"\x1b[?6l", 1, 0},
+        {"\x1b[1l", 1, 0},  {"\x1b[?1;6l", 0, 0}, {"\x1b[?1h", 1, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.input + 1);
+        Feed(t, step.input);
+        EXPECT_EQ(t.m_bApplicationCursorKeys, step.cursorKeys);
+        EXPECT_EQ(t.m_bOriginMode, step.origin);
+    }
+    t.ResetTerminal(kFore, kBack);
+    EXPECT_EQ(t.m_bApplicationCursorKeys, 0);
+}
+
 // The character sets: G0 and G1 chosen by ESC ( and ESC ), shown by SI and
 // SO; the line-drawing set marks its cells, the UK set has the pound sign.
 TEST(TelnetTerminal, CharacterSetsAndLineDrawing)

@@ -58,11 +58,13 @@
 namespace {
 
 // A peer that accepts one connection, sends the greeting it was given (none
-// by default) and keeps what it gets; told to, it breaks the connection off
-// with a reset.
+// by default) and keeps what it gets; given an answer, it sends it once the
+// first whole line of data (past the opening negotiation) has come. Told
+// to, it breaks the connection off with a reset.
 class CRecordingPeer {
 public:
-    explicit CRecordingPeer(std::string greeting = {}) : m_greeting(std::move(greeting))
+    explicit CRecordingPeer(std::string greeting = {}, std::string answer = {})
+        : m_greeting(std::move(greeting)), m_answer(std::move(answer))
     {
         m_listen = ListenOnLoopback(1, m_port);
         m_thread = std::thread([this] {
@@ -89,6 +91,10 @@ public:
                     break;
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_received.append(buf, size_t(n));
+                if (!m_answer.empty() && m_received.find("\r\n", kOpening) != std::string::npos) {
+                    ::send(conn, m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
+                    m_answer.clear();
+                }
             }
             ::close(conn);
         });
@@ -113,6 +119,7 @@ public:
 
 private:
     std::string m_greeting;
+    std::string m_answer;
     int m_listen = -1;
     unsigned short m_port = 0;
     std::thread m_thread;
@@ -260,8 +267,23 @@ TEST_F(TelnetWindowTest, KeysAndPasteAsThePeerReceivesThem)
     ASSERT_TRUE(RunEventsUntil([&] { return peer.Data().size() >= want.size(); }));
     EXPECT_EQ(peer.Data(), want);
     // Local echo is on until the server echoes: what was typed is on the
-    // screen, the letters as themselves.
-    EXPECT_EQ(ScreenRow(0).substr(0, 3), "a\xE9\x80");
+    // screen, the letters as themselves, after the line end Enter sent.
+    EXPECT_EQ(ScreenRow(1).substr(0, 3), "a\xE9\x80") << Screen();
+}
+
+// A host that never takes over the echo: what is typed shows as it goes out,
+// the line end too, so the host's answer starts on a line of its own.
+TEST_F(TelnetWindowTest, LocalEchoShowsTheLineEndThatWasSent)
+{
+    CRecordingPeer peer({}, "250 OK\r\n");
+    ConnectTo(peer);
+    ASSERT_EQ(m_pDoc->m_bLocalEcho, 1);
+    Type("HELO client.example\r");
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("250 OK"); })) << Screen();
+    EXPECT_EQ(peer.Data(), "HELO client.example\r\n");
+    EXPECT_EQ(ScreenRow(0).substr(0, 20), "HELO client.example ") << Screen();
+    EXPECT_EQ(ScreenRow(1).substr(0, 7), "250 OK ") << Screen();
+    EXPECT_EQ(m_pDoc->GetTerminal().m_nRow, 2) << Screen();
 }
 
 TEST_F(TelnetWindowTest, EverySessionAsksTheContentFilter)
@@ -844,6 +866,34 @@ TEST_F(TelnetWindowTest, ShellOnTelnetd)
     SetClipboardText(CString("\xFF\r\nx"));
     m_pView->OnPaste();
     ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(" c3 bf 0d 78"); })) << Screen();
+}
+
+// The cursor keys follow the mode the host sets (as less and vi set it
+// through the terminal's description): ESC O and the letter once the host
+// asked for application cursor keys, ESC [ and the letter again once it
+// took that back.
+TEST_F(TelnetWindowTest, TheCursorKeysSendWhatTheHostsModeAsksFor)
+{
+    ASSERT_TRUE(CTelnetDaemon::Installed()) << "telnetd missing: install the package inetutils-telnetd";
+    CTelnetDaemon daemon(m_home.path());
+    SetTestPortMap(23, daemon.Port());
+    m_pView->OpenConnection(AddHost("telnetd", "127.0.0.1", 23));
+    ASSERT_TRUE(RunEventsUntil([&] { return daemon.AcceptWhenReady() && ScreenHas("$ "); }, 20000)) << Screen();
+    const struct {
+        const char* mode;
+        const char* seen;
+    } modes[] = {{"h", " 1b 4f 41 1b 4f 44"}, {"l", " 1b 5b 41 1b 5b 44"}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        // The keys are pressed once the terminal is raw and the mode set:
+        // the shell's "READY" and the mode (typed split) come after both.
+        Type(std::string("clear; stty raw -echo; printf '\\033[?1") + m.mode + "'; echo RE''ADY-" + m.mode +
+             "; od -An -tx1 -N6; stty sane\r");
+        ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(std::string("READY-") + m.mode); })) << Screen();
+        Key(Qt::Key_Up);
+        Key(Qt::Key_Left);
+        ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas(m.seen); })) << Screen();
+    }
 }
 
 // vttest's first screen, run from a shell on telnetd: its cursor-movement
