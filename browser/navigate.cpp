@@ -37,29 +37,9 @@
 
 namespace {
 
-std::string_view View(const CSharedString& s) { return {s.GetText(), size_t(s.GetLength())}; }
-
-// The decimal value at the start of a text, held just past the largest
-// port so that a longer number stays refusable.
-int PortValue(std::string_view text)
-{
-    int port = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        port = port > 65535 ? 65536 : port * 10 + (c - '0');
-    }
-    return port;
-}
-
-void OpenMailLink(const URL& url)
-{
-    // The address ends at the first "/", ":", "*" or blank, and before the
-    // header fields a link may add ("?subject=...").
-    std::string_view address = View(url.m_host);
-    address = address.substr(0, address.find_first_of("/:* ?"));
-    MailLinkTool().ComposeMailTo(CString(address));
-}
+// The recipients as the URL reads them, the very text the content filter
+// judged.
+void OpenMailLink(const URL& url) { MailLinkTool().ComposeMailTo(url.m_host.GetText()); }
 
 // The group joins the open news window; with none open, the user first
 // picks the monitor to open it in.
@@ -82,23 +62,9 @@ void OpenNewsLink(const URL& url)
 void OpenTelnetLink(const URL& url, const CString& text)
 {
     TraceFormat("Here we can call TELNET with %s\r\n", text);
-    // "user@host:port": the user part is dropped, the port is 23 when it is
-    // 0 or not given. What follows a "/" ("telnet://host/") is no part of
-    // the host.
-    std::string_view host = View(url.m_host);
-    host = host.substr(0, host.find('/'));
-    size_t at = host.find('@');
-    if (at != std::string_view::npos && at != 0)
-        host.remove_prefix(at + 1);
-    int port = 0;
-    size_t colon = host.find(':');
-    if (colon != std::string_view::npos && colon != 0) {
-        port = PortValue(host.substr(colon + 1));
-        host = host.substr(0, colon);
-    }
-    if (port > 65535)
-        return;
-    TelnetLinkTool().OpenTelnetLink(CString(host), port ? port : 23);
+    // The host and port the content filter judged; a user name before "@"
+    // is no part of the host, and no port given is 23.
+    TelnetLinkTool().OpenTelnetLink(url.m_host.GetText(), url.m_nPort ? int(url.m_nPort) : 23);
 }
 
 void OpenFtpLink(const URL& url, const CString& text)
@@ -188,9 +154,12 @@ int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory
         AfxMessageBox(FormatDocumentRefusal(shown));
         return 0;
     }
-    // A line break or NUL in an address never reaches a server or a tool.
+    // A line break or NUL in an address never reaches a server or a tool;
+    // a port that is none is told, as wherever a port is typed.
     if (!url.IsSendable()) {
         TraceFormat("DispatchURL: refused %s\r\n", text);
+        if (!url.m_badPort.IsEmpty())
+            AfxMessageBox(PortRefusalText(url.m_badPort.GetText()), MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     // The address box names the page shown: an address handed to another

@@ -1,7 +1,9 @@
 #include "common/url.h"
 
+#include "common/mailaddress.h"
 #include "common/trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,10 +19,12 @@ struct SchemeEntry {
 
 // "memory" carries its ":" in what is written, so a formatted memory address
 // parses back to the same buffer; a scheme name is only letters, so matching
-// is the same with or without it.
+// is the same with or without it. A Telnet address has a host and a port as
+// a web address has ("telnet://guest@bbs.example:2323/"), so the filter and
+// the Telnet window read the same host.
 const SchemeEntry s_schemes[] = {
-    {"http://", false, true}, {"file://", false, true}, {"ftp://", false, true},   {"gopher://", false, true},
-    {"mailto:", true, false}, {"news:", true, false},   {"telnet://", true, true}, {"wais://", true, true},
+    {"http://", false, true}, {"file://", false, true}, {"ftp://", false, true},    {"gopher://", false, true},
+    {"mailto:", true, false}, {"news:", true, false},   {"telnet://", false, true}, {"wais://", true, true},
     {"memory:", true, false}, {"", false, false},       {"", true, false},
 };
 
@@ -219,6 +223,28 @@ struct ParsedParts {
     bool bEmpty = false;      // nothing after the scheme and host
 };
 
+// A mail address's recipients, one form for the content filter and the
+// compose window: the text before "?" (the header fields a link may add),
+// its escapes decoded, cut at the first "/", ":" or "*", read as an address
+// list; each mailbox's address, names left out, joined by ", ".
+void SplitMailto(URL& url, std::string_view text)
+{
+    const size_t question = text.find('?');
+    if (question != std::string_view::npos) {
+        url.m_query = MakeShared(text.substr(question + 1));
+        text = text.substr(0, question);
+    }
+    std::string decoded = DecodedText(text, true);
+    decoded.resize(std::min(decoded.size(), decoded.find_first_of("/:*")));
+    std::string host;
+    for (const CMailbox& mailbox : ReadMailboxes(decoded)) {
+        if (!host.empty())
+            host += ", ";
+        host += mailbox.strAddress;
+    }
+    url.m_host = MakeShared(host);
+}
+
 // Splits a text into the fields of url. A text that names no scheme leaves
 // url's scheme as it is; one without "//" leaves its host and port.
 void Split(URL& url, const char* text, ParsedParts& parts)
@@ -250,6 +276,11 @@ void Split(URL& url, const char* text, ParsedParts& parts)
         }
     }
 
+    if (url.m_nScheme == SCHEME_MAILTO) {
+        url.SetScheme(SCHEME_MAILTO);
+        SplitMailto(url, TrimRight(rest));
+        return;
+    }
     if (IsOpaqueScheme(url.m_nScheme)) {
         url.SetScheme(url.m_nScheme);
         if (s_schemes[url.m_nScheme].skipSlashes && rest.substr(0, 2) == "//")
@@ -258,10 +289,13 @@ void Split(URL& url, const char* text, ParsedParts& parts)
         return;
     }
 
-    if (rest.substr(0, 2) == "//") {
+    // "telnet:host" names its host without the slashes too.
+    const bool bSlashes = rest.substr(0, 2) == "//";
+    if (bSlashes || (url.m_nScheme == SCHEME_TELNET && parts.bScheme)) {
         url.SetScheme(url.m_nScheme);
         parts.bAuthority = true;
-        rest.remove_prefix(2);
+        if (bSlashes)
+            rest.remove_prefix(2);
         if (rest.size() >= 2 && IsAlpha(rest[0]) && rest[1] == ':' &&
             (rest.size() == 2 || rest[2] == '/' || rest[2] == '\\')) {
             // "//C:/...": no host, the path starts at the drive letter. A
@@ -278,15 +312,18 @@ void Split(URL& url, const char* text, ParsedParts& parts)
                 authority.remove_prefix(at + 1);
             size_t colon = authority.find(':');
             url.m_host = MakeShared(authority.substr(0, colon));
-            if (colon != std::string_view::npos) {
-                LONG port = 0;
-                for (char c : authority.substr(colon + 1)) {
-                    if (c < '0' || c > '9')
-                        break;
-                    // Held just past the largest port, so it stays refusable.
-                    port = port > 65535 ? 65536 : port * 10 + (c - '0');
-                }
+            // ":" alone leaves the scheme's port; a text that is no port
+            // is kept to say so, and the address goes nowhere.
+            const std::string portText(colon == std::string_view::npos ? std::string_view()
+                                                                       : authority.substr(colon + 1));
+            int port = 0;
+            if (portText.empty()) {
+                url.m_nPort = 0;
+            } else if (ReadPortText(portText.c_str(), port)) {
                 url.m_nPort = port;
+            } else {
+                url.m_nPort = -1;
+                url.m_badPort = MakeShared(portText);
             }
         }
     }
@@ -385,7 +422,8 @@ URL::URL()
       m_nPort(0),
       m_method(SharedGet()),
       m_query(SharedEmpty()),
-      m_formData(SharedEmpty())
+      m_formData(SharedEmpty()),
+      m_badPort(SharedEmpty())
 {}
 
 URL::URL(const char* text, const URL& base) : URL() { Resolve(text, base); }
@@ -400,6 +438,7 @@ void URL::Clear()
     m_query = SharedEmpty();
     m_formData = SharedEmpty();
     m_method = SharedGet();
+    m_badPort = SharedEmpty();
 }
 
 void URL::SetScheme(int nScheme)
@@ -444,11 +483,13 @@ void URL::Resolve(const char* text, const URL& base)
         if (parts.bAuthority) {
             m_host = ref.m_host;
             m_nPort = ref.m_nPort;
+            m_badPort = ref.m_badPort;
             m_path = ref.m_path;
             m_query = ref.m_query;
         } else {
             m_host = base.m_host;
             m_nPort = base.m_nPort;
+            m_badPort = base.m_badPort;
             if (ref.m_path.IsEmpty()) {
                 // "?y" and "#s" stay on the base's own document.
                 m_path = base.m_path;
@@ -540,7 +581,10 @@ void URL::FormatCString(CString& out) const
 {
     std::string text = GetSchemePrefix(m_nScheme);
     AppendEscaped(text, View(m_host), PartHost);
-    if (m_nPort != 0) {
+    if (!m_badPort.IsEmpty()) {
+        text += ':';
+        AppendEscaped(text, View(m_badPort), PartHost);
+    } else if (m_nPort != 0) {
         char port[16];
         std::snprintf(port, sizeof port, ":%d", int(m_nPort));
         text += port;
@@ -607,7 +651,15 @@ BOOL URL::IsSendable() const
     return TRUE;
 }
 
-CString URL::GetDecodedPath() const { return CString(DecodedText(View(m_path), true)); }
+CString URL::GetServerPath() const
+{
+    // As a web server resolves it (nginx's merge_slashes): "//a" is "/a".
+    std::string path;
+    for (char c : DecodedText(View(m_path), true))
+        if (c != '/' || path.empty() || path.back() != '/')
+            path += c;
+    return CString(RemoveDotSegments(path));
+}
 
 void URL::Dump() const
 {
@@ -626,6 +678,36 @@ void URL::Dump() const
         TraceFormat("  query    = %s\r\n", m_query.GetText());
     if (!m_formData.IsEmpty())
         TraceFormat("  data     = %s\r\n", m_formData.GetText());
+}
+
+// ---------------------------------------------------------------------------
+
+BOOL IsPortNumber(long long nPort) { return nPort >= 1 && nPort <= 65535; }
+
+BOOL ReadPortText(const char* pszText, int& nPort)
+{
+    // Digits only, and no more of them than a port has (leading zeros
+    // aside): "65559" is no port, and never port 23.
+    const char* p = pszText ? pszText : "";
+    while (*p == ' ')
+        ++p;
+    long long nValue = 0;
+    int nDigits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++nDigits)
+        nValue = nValue > 65535 ? nValue : nValue * 10 + (*p - '0');
+    while (*p == ' ')
+        ++p;
+    if (nDigits == 0 || *p || !IsPortNumber(nValue))
+        return FALSE;
+    nPort = int(nValue);
+    return TRUE;
+}
+
+CString PortRefusalText(const CString& strPort)
+{
+    CString strText;
+    strText.Format("\"%s\" is not a port. A port is a number from 1 to 65535.", strPort.c_str());
+    return strText;
 }
 
 // ---------------------------------------------------------------------------

@@ -46,8 +46,8 @@ int LookupScheme(const char* name, int length);
 // What formatting writes in front of the host ("http://" ...); empty for
 // SCHEME_NONE, SCHEME_OTHER and for values out of range.
 LPCTSTR GetSchemePrefix(int nScheme);
-// mailto, news, telnet, wais, memory and the unknown ones: the whole text
-// after the scheme is the host.
+// mailto, news, wais, memory and the unknown ones: the whole text after the
+// scheme is the host (for mailto the recipients it names, in one form).
 BOOL IsOpaqueScheme(int nScheme);
 
 class URL {
@@ -90,20 +90,34 @@ public:
     // in its host, query or form data, in the decoded path where the path is
     // sent decoded (file, ftp, gopher), or a port past 65535.
     BOOL IsSendable() const;
-    // The path with every escape decoded but "%00" (a zero byte would end
-    // the text): the form the content filter compares.
-    CString GetDecodedPath() const;
+    // The path as a server resolves it: every escape decoded but "%00" (a
+    // zero byte would end the text), runs of "/" made one and dot segments
+    // removed. The form the content filter compares.
+    CString GetServerPath() const;
     void Dump() const;
 
     CSharedString m_path;      // "/" when the address names none
     CSharedString m_fragment;  // after "#", without it
     LONG m_nScheme;
-    CSharedString m_host;  // for the opaque schemes the whole text after the scheme
-    LONG m_nPort;          // 0: the scheme's default
+    // For the opaque schemes the whole text after the scheme; for mailto its
+    // recipients' addresses, joined by ", ".
+    CSharedString m_host;
+    LONG m_nPort;  // 0: the scheme's default; -1: see m_badPort
     CSharedString m_method;
     CSharedString m_query;     // after "?", without it
     CSharedString m_formData;  // URL-encoded fields of a form submission
+    // The text after the host's ":" when it names no port (":0", ":65559",
+    // ":23x"); m_nPort is then -1 and the address goes nowhere. Empty
+    // otherwise.
+    CSharedString m_badPort;
 };
+
+// A TCP port: 1 to 65535. A port text, typed, read or in an address, is
+// digits only (blanks around them aside); one that is not a port is refused
+// with PortRefusalText's words, whichever way it came.
+BOOL IsPortNumber(long long nPort);
+BOOL ReadPortText(const char* pszText, int& nPort);
+CString PortRefusalText(const CString& strPort);
 
 // The address of the page the browser shows: relative addresses resolve
 // against it. The browser document points it at its own copy while it shows

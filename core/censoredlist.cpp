@@ -148,6 +148,14 @@ CCensorSite* CCensoredList::AddSite(DWORD dwAddress, LONG nScheme, const CString
     pSite->m_nScheme = nScheme;
     pSite->m_strHost = NormalizeFilterHost(nScheme, strHost);
     pSite->m_nPort = nPort;
+    // A Telnet site of a list written when a Telnet address was one text
+    // holds "user@host:port" as its host: the host and port it names.
+    if (nScheme == SCHEME_TELNET && strHost.FindOneOf(":@/") >= 0) {
+        const URL url("telnet://" + strHost, GetEmptyURL());
+        pSite->m_strHost = NormalizeFilterHost(nScheme, url.m_host.GetText());
+        if (nPort == 0 && url.m_nPort > 0)
+            pSite->m_nPort = url.m_nPort;
+    }
     // After the sites of an equal host, so a file's order among them stays.
     m_sitesByHost.insert(pSite);
     if (dwAddress != 0)
@@ -181,12 +189,12 @@ void CCensoredList::RemoveSite(CCensorSite* pSite)
 BOOL CCensoredList::Add(LONG nRating, LPCTSTR pszText, DWORD dwAddress)
 {
     const URL url(pszText, GetEmptyURL());
-    CString strPath = url.GetDecodedPath();
+    CString strPath = url.GetServerPath();
     strPath += url.m_fragment.GetText();
     strPath += url.m_query.GetText();
     strPath += url.m_formData.GetText();
     const CString strHost = NormalizeFilterHost(url.m_nScheme, url.m_host.GetText());
-    if (url.m_nScheme == 9 && strHost.IsEmpty() && strPath.IsEmpty())
+    if ((url.m_nScheme == 9 && strHost.IsEmpty() && strPath.IsEmpty()) || url.m_nPort < 0)
         return FALSE;
 
     // The site must agree in scheme and port too: an ftp rating filed under
@@ -306,8 +314,9 @@ void CCensoredList::MatchSite(const URL& url, const CCensorSite& site, int& nBes
     if (site.m_nPort != 0 && url.m_nPort != 0 && site.m_nPort != url.m_nPort)
         return;
 
-    // Paths compare decoded, so "/a%2Fb" and "/a/b" are one location.
-    const CString strPath = url.GetDecodedPath();
+    // Paths compare as a server resolves them: "/a%2Fb", "//a//b" and "/a/b"
+    // are one location.
+    const CString strPath = url.GetServerPath();
     const std::string_view path = View(strPath);
     for (const CCensorPath* p = site.m_pPaths; p; p = p->m_pNext) {
         const std::string_view prefix = View(p->m_strPath);

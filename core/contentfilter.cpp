@@ -4,6 +4,7 @@
 #include "core/censoredlist.h"
 #include "core/filtertexts.h"
 #include "core/rating.h"
+#include "common/mailaddress.h"
 #include "common/url.h"
 #include "platform/ui/msgbox.h"
 #include "platform/base/str.h"
@@ -65,6 +66,21 @@ void CContentFilter::LoadCensoredLists()
 
 int CContentFilter::IsURLCensored(const URL& url, DWORD dwAddress) const
 {
+    // A mail address names its recipients in one form (common/url.h): each
+    // is judged, and one refused refuses them all.
+    if (url.m_nScheme == SCHEME_MAILTO) {
+        const std::vector<CMailbox> mailboxes = ReadMailboxes(url.m_host.GetText());
+        if (mailboxes.size() > 1) {
+            URL one = url;
+            for (const CMailbox& mailbox : mailboxes) {
+                one.m_host = CSharedString(mailbox.strAddress.c_str());
+                if (IsURLCensored(one, dwAddress) == 1)
+                    return 1;
+            }
+            return 0;
+        }
+    }
+
     CFilterUser user;
     if (!GetUser(user)) {
         // Nobody to judge for: nothing is opened.
@@ -96,9 +112,19 @@ BOOL IsContentFilterOn()
 
 int IsMailAddressCensored(LPCTSTR pszAddress)
 {
-    CString strText = "mailto:";
-    strText += pszAddress ? pszAddress : "";
-    const URL url(strText, GetEmptyURL());
+    // The field's every mailbox as RFC 5322 reads it, in the form of a mail
+    // address's recipients; a field that names none has nothing to judge.
+    std::string strRecipients;
+    for (const CMailbox& mailbox : ReadMailboxes(pszAddress ? pszAddress : "")) {
+        if (!strRecipients.empty())
+            strRecipients += ", ";
+        strRecipients += mailbox.strAddress;
+    }
+    if (strRecipients.empty())
+        return 0;
+    URL url;
+    url.SetScheme(SCHEME_MAILTO);
+    url.m_host = CSharedString(strRecipients.c_str());
     const int r = ContentFilter().IsURLCensored(url, 0);
     if (r == 1)
         ShowFilterWarning(filtertexts::kMailCensored);

@@ -55,7 +55,9 @@ CContentFilter& ContentFilter();
 // The logged-in user's filter switch; FALSE with nobody logged in.
 BOOL IsContentFilterOn();
 
-// Checks a mail sender (display name and all); on a refusal beeps and warns.
+// Checks every mailbox of an address field as RFC 5322 reads it (display
+// names, comments, groups and lists); 1 when any is refused, after a beep
+// and the warning. A field that names no address is not refused.
 int IsMailAddressCensored(LPCTSTR pszAddress);
 
 // The address dispatcher's refusal text (string 214) for an address text

@@ -1,10 +1,12 @@
 #include "core/filteraddress.h"
 
+#include "common/mailaddress.h"
 #include "common/url.h"
 
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -24,19 +26,13 @@ bool IsSchemeName(std::string_view name)
 CString NormalizeFilterHost(LONG nScheme, const CString& strHost)
 {
     std::string_view host(static_cast<LPCTSTR>(strHost), size_t(strHost.GetLength()));
+    std::vector<CMailbox> mailboxes;
     if (nScheme == SCHEME_MAILTO) {
-        size_t lt = host.find('<');
-        if (lt != std::string_view::npos) {
-            size_t gt = host.find('>', lt + 1);
-            host = host.substr(lt + 1, gt == std::string_view::npos ? std::string_view::npos : gt - lt - 1);
-        } else {
-            // "joe@example.com (Joe)": the comment is a display name.
-            size_t paren = host.find('(');
-            if (paren != std::string_view::npos)
-                host = host.substr(0, paren);
-        }
-        // Header fields after "?" ("?subject=...") are no part of the address.
-        host = host.substr(0, host.find('?'));
+        // Header fields after "?" ("?subject=...") are no part of the
+        // address, nor is a display name or comment.
+        mailboxes = ReadMailboxes(host.substr(0, host.find('?')));
+        if (mailboxes.size() == 1)
+            host = mailboxes[0].strAddress;
     }
     while (!host.empty() && std::isspace(static_cast<unsigned char>(host.front())))
         host.remove_prefix(1);

@@ -4,6 +4,7 @@
 
 #include "core/alerts.h"
 #include "core/contentfilter.h"
+#include "core/filtertexts.h"
 #include "core/velnaroapp.h"
 #include "net/ftpreply.h"
 #include "common/url.h"
@@ -732,7 +733,7 @@ void CFtpTransfer::OnTransferIncomplete(long nReceived, long nAnnounced)
 void CFtpTransfer::OnSiteRefused(const char* pszHost)
 {
     CString strText;
-    strText.Format("Could not connect to %s because the site is censored.", pszHost ? pszHost : "");
+    strText.Format(filtertexts::kSiteCensored, pszHost ? pszHost : "");
     SetStatusText(strText);
     m_pRefused = m_pConnection;
     ForgetConnection();

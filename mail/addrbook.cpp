@@ -1,5 +1,6 @@
 #include "mail/addrbook.h"
 
+#include "common/mailaddress.h"
 #include "core/alerts.h"
 #include "core/dirmanager.h"
 #include "core/velnaroapp.h"
@@ -257,7 +258,7 @@ int AppendEntryRecipient(const CDMAddrBook*, const CAddrEntry* pEntry, CString& 
     if (!pEntry || pEntry->IsGroup() || pEntry->GetEMail().IsEmpty())
         return 0;
     if (!pEntry->GetNickname().IsEmpty())
-        strText += pEntry->GetNickname() + " <" + pEntry->GetEMail() + ">, ";
+        strText += CString(QuotedPhrase(pEntry->GetNickname().view())) + " <" + pEntry->GetEMail() + ">, ";
     else
         strText += pEntry->GetEMail() + ", ";
     return 1;

@@ -1,5 +1,6 @@
 #include "mail/composetext.h"
 
+#include "common/mailaddress.h"
 #include "core/velnaroapp.h"
 #include "mail/addrbook.h"
 #include "mail/mailboxes.h"
@@ -7,6 +8,7 @@
 #include "mail/outgoing.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -14,34 +16,6 @@ namespace {
 constexpr int kLongestPreparedText = 64000;
 constexpr int kPreparedTextKept = 63000;
 constexpr char kTooLong[] = "<Mail Message too long>";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The items between commas, each with the blanks after its comma skipped;
-// the text after a final comma gives no item.
-std::vector<CString> SplitAtCommas(const CString& strText)
-{
-    std::vector<CString> items;
-    const std::string& s = strText.str();
-    size_t pos = 0;
-    while (pos < s.size()) {
-        const size_t comma = s.find(',', pos);
-        items.emplace_back(s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos).c_str());
-        if (comma == std::string::npos)
-            break;
-        pos = comma + 1;
-        while (pos < s.size() && IsBlank(s[pos]))
-            ++pos;
-    }
-    return items;
-}
-
-void CutAtLastComma(CString& str)
-{
-    const int n = str.ReverseFind(',');
-    if (n >= 0)
-        str = str.Left(n);
-}
 
 CString FieldOf(const CMsgHeader& header, LPCTSTR lpszName)
 {
@@ -59,49 +33,59 @@ bool IsAsciiText(const CString& str)
 
 }  // namespace
 
-void ReplaceChar(CString& str, char chFrom, char chTo) { str.Replace(chFrom, chTo); }
+std::vector<CTypedRecipient> ReadTypedRecipients(const CDMAddrBook* pBook, const CString& strLine)
+{
+    std::vector<CTypedRecipient> items;
+    // Split once, between addresses only: a comma in a quoted name or a
+    // comment stays in its item, and a group goes whole.
+    for (const CAddressItem& address : ReadAddressList(strLine.view())) {
+        CTypedRecipient item{CString(address.text), -1};
+        if (pBook && !address.bGroup) {
+            item.nEntry = pBook->FindByNickname(item.strText);
+            if (item.nEntry < 0 && address.text.front() == '"')
+                item.nEntry = pBook->FindByNickname(CString(ReadPhrase(address.text)));
+        }
+        items.push_back(item);
+    }
+    return items;
+}
 
 int RemoveDuplicateRecipients(CString& strList)
 {
     if (strList.IsEmpty())
         return 0;
-    CString strCopy(strList);
-    ReplaceChar(strCopy, ';', ',');
-    std::vector<CString> distinct;
+    // A mailbox repeats when its address does, whatever its name; a group,
+    // or an item that names no address, when its text does.
+    std::vector<std::string_view> distinct;
     std::unordered_set<std::string> seen;
     int nRepeats = 0;
-    for (const CString& item : SplitAtCommas(strCopy)) {
-        if (seen.insert(item.str()).second)
-            distinct.push_back(item);
+    for (const CAddressItem& item : ReadAddressList(strList.view())) {
+        const bool bMailbox = !item.bGroup && !item.mailboxes.empty();
+        const std::string key = bMailbox ? "@" + AddressKey(item.mailboxes[0].strAddress) : std::string(item.text);
+        if (seen.insert(key).second)
+            distinct.push_back(item.text);
         else
             ++nRepeats;
     }
     if (nRepeats > 0) {
-        CString strJoined;
-        for (size_t i = 0; i < distinct.size(); ++i) {
-            if (i)
-                strJoined += ", ";
-            strJoined += distinct[i];
+        std::string joined;
+        for (std::string_view text : distinct) {
+            if (!joined.empty())
+                joined += ", ";
+            joined += text;
         }
-        strList = strJoined;
+        strList = CString(std::move(joined));
     }
     return 1;
 }
 
 int ResolveRecipients(const CDMAddrBook* pBook, const CString& strField, CString& strOut)
 {
-    CString strText(strField);
-    ReplaceChar(strText, ';', ',');
     strOut.Empty();
     if (!pBook)
         return 0;
     int nResult = 0;
-    for (CString item : SplitAtCommas(strText)) {
-        item.TrimLeft();
-        item.TrimRight();
-        if (item.IsEmpty())
-            continue;  // "a,,b" names nobody between the commas
-        const int nIndex = pBook->FindByNickname(item);
+    for (const auto& [item, nIndex] : ReadTypedRecipients(pBook, strField)) {
         if (const CAddrEntry* pEntry = nIndex >= 0 ? pBook->GetEntryAt(nIndex) : nullptr) {
             const int nBefore = strOut.GetLength();
             if (pEntry->IsGroup())
@@ -116,7 +100,8 @@ int ResolveRecipients(const CDMAddrBook* pBook, const CString& strField, CString
         }
     }
     if (!strOut.IsEmpty()) {
-        CutAtLastComma(strOut);
+        // The last item's ", ".
+        strOut = strOut.Left(strOut.GetLength() - 2);
         if (!strOut.IsEmpty())
             RemoveDuplicateRecipients(strOut);
     }

@@ -6,19 +6,32 @@
 #include "mail/msgowner.h"
 #include "platform/base/str.h"
 
+#include <vector>
+
 class CDMAddrBook;
 class CMsgHeader;
 
-// Every chFrom in str becomes chTo.
-void ReplaceChar(CString& str, char chFrom, char chTo);
+// A typed recipient line split into its items as RFC 5322 reads an address
+// list (common/mailaddress.h; ";" outside a group separates as "," does),
+// each with the address-book entry it names (-1 for none): a nickname or
+// full name, also in quotes ("Smith, Ann"). A group names no entry.
+struct CTypedRecipient {
+    CString strText;  // as typed, without the blanks around it
+    int nEntry;
+};
+std::vector<CTypedRecipient> ReadTypedRecipients(const CDMAddrBook* pBook, const CString& strLine);
 
-// Repeated items of a list ("a, b, a") removed, compared as exact text, the
-// first of each kept in place; 1 when the text was not empty.
+// Repeated items of an address list removed, the first of each kept in
+// place and as written: a mailbox repeats when its address does (without
+// letter case, whatever the name), a group or an item without an address
+// when its text does. The list is read as RFC 5322 reads it
+// (common/mailaddress.h). 1 when the text was not empty.
 int RemoveDuplicateRecipients(CString& strList);
 
-// The names typed in a recipient field (separated by "," or ";") turned into
-// a list "a, b": a book entry by its nickname (a group by all its members),
-// anything else as typed. 1 when the field looks valid (an entry gave an
+// The names typed in a recipient field (separated by "," or ";" outside
+// quotes, comments and angle brackets) turned into a list "a, b": a book
+// entry by its nickname (a group by all its members), anything else as
+// typed, a group whole. 1 when the field looks valid (an entry gave an
 // address, or the list holds an "@" or an item in angle brackets); with no
 // book the list stays empty and the answer is 0.
 int ResolveRecipients(const CDMAddrBook* pBook, const CString& strField, CString& strOut);

@@ -8,8 +8,10 @@
 #include "mail/msgbodylook.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
+#include "mail/msgrefusal.h"
 #include "mail/outgoing.h"
 
+#include "common/mailaddress.h"
 #include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/mainfrm.h"
@@ -412,6 +414,10 @@ void CMailComposeView::OnSend()
     if (bNews)
         pOutgoing->SetField("Subject", m_strSubject);
     pOutgoing->m_strHeaderText = BuildSendHeaderText(fields);
+    // The recipients as they go, however they were typed or chosen; the
+    // window stays with its text.
+    if (IsSendingRefused(*pOutgoing))
+        return;
     pOutgoing->SetBody(m_strBody);
 
     m_bChanged = 0;
@@ -504,7 +510,9 @@ void CMailComposeView::BuildLineFromChoices(CDMAddrBook* pBook, const CWordArray
         if (!pEntry)
             continue;
         if (bNicknames && !pEntry->GetNickname().IsEmpty()) {
-            strLine += pEntry->GetNickname() + ", ";
+            // Quoted when the name holds a comma or the like: the line is
+            // read as an address list.
+            strLine += CString(QuotedPhrase(pEntry->GetNickname().view())) + ", ";
         } else if (!pEntry->GetEMail().IsEmpty()) {
             strLine += pEntry->GetEMail() + ", ";
         } else {
@@ -514,57 +522,41 @@ void CMailComposeView::BuildLineFromChoices(CDMAddrBook* pBook, const CWordArray
             AfxMessageBox(strText, MB_OK | MB_TASKMODAL | MB_ICONWARNING);
         }
     }
-    const int nComma = strLine.ReverseFind(',');
-    if (nComma >= 0)
-        strLine = strLine.Left(nComma);
+    // The last item's ", ".
+    if (!strLine.IsEmpty())
+        strLine = strLine.Left(strLine.GetLength() - 2);
 }
 
-void CMailComposeView::OnChooseTo()
+void CMailComposeView::ChooseRecipients(CString& strLine, CWordArray& entries, BOOL bPreselectTyped)
 {
     UpdateData(TRUE);
-    m_toEntries.RemoveAll();
     CDMAddrBook* pBook = AcquireAddressBook();
     if (!pBook)
         return;
-    CString strText(m_strTo);
-    ReplaceChar(strText, ';', ',');
-    int nStart = 0;
-    while (nStart < strText.GetLength()) {
-        const int nComma = strText.Find(',', nStart);
-        CString strItem = nComma < 0 ? strText.Mid(nStart) : strText.Mid(nStart, nComma - nStart);
-        strItem.TrimLeft();
-        strItem.TrimRight();
-        const int nIndex = pBook->FindByNickname(strItem);
-        if (nIndex >= 0)
-            m_toEntries.Add(WORD(nIndex));
-        if (nComma < 0)
-            break;
-        nStart = nComma + 1;
-        while (nStart < strText.GetLength() && strText[nStart] == ' ')
-            ++nStart;
+    CWordArray before;
+    before.Copy(entries);
+    if (bPreselectTyped) {
+        entries.RemoveAll();
+        for (const CTypedRecipient& item : ReadTypedRecipients(pBook, strLine))
+            if (item.nEntry >= 0)
+                entries.Add(WORD(item.nEntry));
     }
-    pBook->ChooseEntries(this, 0, &m_toEntries);
-    if (m_toEntries.GetSize() > 0) {
-        // Display names go into the line; Send turns them into addresses.
-        BuildLineFromChoices(pBook, m_toEntries, m_strTo, TRUE);
+    // Cancel leaves the line and the choice as they were; OK writes the
+    // line anew from the entries chosen (display names: Send turns them
+    // into addresses), or leaves it when none is chosen.
+    if (pBook->ChooseEntries(this, 0, &entries) != 1) {
+        entries.Copy(before);
+    } else if (entries.GetSize() > 0) {
+        BuildLineFromChoices(pBook, entries, strLine, TRUE);
         UpdateData(FALSE);
     }
     if (g_pApp)
         g_pApp->ReleaseAddressBook(pBook);
 }
 
-void CMailComposeView::OnChooseCc()
-{
-    UpdateData(TRUE);
-    CDMAddrBook* pBook = AcquireAddressBook();
-    if (!pBook)
-        return;
-    pBook->ChooseEntries(this, 0, &m_ccEntries);
-    BuildLineFromChoices(pBook, m_ccEntries, m_strCc, TRUE);
-    UpdateData(FALSE);
-    if (g_pApp)
-        g_pApp->ReleaseAddressBook(pBook);
-}
+void CMailComposeView::OnChooseTo() { ChooseRecipients(m_strTo, m_toEntries, TRUE); }
+
+void CMailComposeView::OnChooseCc() { ChooseRecipients(m_strCc, m_ccEntries, FALSE); }
 
 void CMailComposeView::OnAddressBook()
 {

@@ -111,6 +111,8 @@ private:
     static class IMessageWindowOwner* OpenMailOwner(CWnd** ppWnd);
     // The entries of the choice list as a recipient line.
     void BuildLineFromChoices(CDMAddrBook* pBook, const CWordArray& positions, CString& strLine, BOOL bNicknames);
+    // The To: and cc: buttons: the book's chooser for a line and its entries.
+    void ChooseRecipients(CString& strLine, CWordArray& entries, BOOL bPreselectTyped);
     void WatchSource(CMsgHeader* pSource);
     CEdit* FocusedEdit();
     void CloseFrame();

@@ -4,6 +4,7 @@
 #include "mail/mailstore.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
+#include "mail/msgrefusal.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
@@ -648,6 +649,9 @@ void CMailTransfers::CloseSessions()
 
 BOOL CMailTransfers::QueueAndSend(const CMsgHeader& message)
 {
+    // No way to send reaches a recipient the content filter refuses.
+    if (IsSendingRefused(message))
+        return IsSending();
     m_view.SetWaitCursor(TRUE);
     CMsgHeader* pCopy = m_store.AddToOutbox(m_store.FindFolder(CDMFolder::idOutbox), message);
     if (!pCopy)
@@ -683,6 +687,14 @@ int CMailTransfers::QueueMessage(CDMFolderEntry* pFolder, CMsgHeader* pMessage)
 }
 
 BOOL CMailTransfers::PrepareQueuedMessage(const CMsgHeader& original, CMsgHeader& out)
+{
+    // Whatever the message was (a draft, one sent or received before, one
+    // moved into the Outbox), it goes only where the content filter lets
+    // its header block go; otherwise it stays where it is.
+    return PrepareMessageText(original, out) && !IsSendingRefused(out);
+}
+
+BOOL CMailTransfers::PrepareMessageText(const CMsgHeader& original, CMsgHeader& out)
 {
     const CString strBodyPath = m_store.GetBodyPath();
     // A message sent or received before goes again as a new one, dated now.

@@ -176,8 +176,10 @@ private:
     // received before, From, To, Date (now), Subject, cc and its text; a
     // draft, its fields and its text made ready as the compose window's Send
     // makes them; otherwise its fields as written and its stored body.
-    // FALSE when the message cannot go; the user has been told why.
+    // FALSE when the message cannot go (its text is no longer whole, or
+    // the content filter refuses a recipient); the user has been told why.
     BOOL PrepareQueuedMessage(const CMsgHeader& original, CMsgHeader& out);
+    BOOL PrepareMessageText(const CMsgHeader& original, CMsgHeader& out);
     // The session's message went out whole but its end is not known: it
     // stays in the Outbox marked so, leaves the queue, and the user is told.
     void KeepUnknownSend(CMailSession& session);

@@ -3,6 +3,7 @@
 #include "common/codec.h"
 #include "common/dates.h"
 #include "common/headerwords.h"
+#include "common/mailaddress.h"
 #include "mail/attachinfo.h"
 #include "mail/msgbody.h"
 #include "mail/ownedarray.h"
@@ -554,25 +555,11 @@ void CMsgHeader::GetAddress(LPCTSTR lpszName, CString& strOut) const
 {
     strOut.Empty();
     const LPCTSTR pszValue = GetField(lpszName);
-    if (!pszValue || !*pszValue)
-        return;
-    const std::string_view value(pszValue);
-    const size_t nAt = value.find('@');
-    if (nAt == std::string_view::npos)
-        return;
-    size_t b = value.find_last_of(" \t", nAt);
-    b = b == std::string_view::npos ? 0 : b + 1;
-    size_t e = value.find_first_of(" \t", nAt);
-    if (e == std::string_view::npos)
-        e = value.size();
-    std::string_view word = value.substr(b, e - b);
-    const size_t nOpen = word.find_first_of("<({[");
-    if (nOpen != std::string_view::npos)
-        word.remove_prefix(nOpen + 1);
-    const size_t nClose = word.find_first_of(">)}]");
-    if (nClose != std::string_view::npos)
-        word = word.substr(0, nClose);
-    strOut = CString(word);
+    for (const CMailbox& mailbox : ReadMailboxes(pszValue ? pszValue : ""))
+        if (mailbox.strAddress.find('@') != std::string::npos) {
+            strOut = CString(mailbox.strAddress);
+            return;
+        }
 }
 
 void CMsgHeader::GetDisplayAddress(LPCTSTR lpszName, CString& strOut) const

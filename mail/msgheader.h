@@ -109,7 +109,8 @@ public:
     int ParseHeaderLines(const char* pBuffer, int nLength);
     void AddHeaderLine(const CString& strLine);
 
-    // The bare address in the named field, empty when it holds no "@".
+    // The address of the named field's first mailbox as RFC 5322 reads it
+    // (common/mailaddress.h), empty when it holds none with an "@".
     void GetAddress(LPCTSTR lpszName, CString& strOut) const;
     // The whole field with its RFC 2047 encoded words decoded into the code
     // page; empty when the field is absent. Whatever builds a message, a

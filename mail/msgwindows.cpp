@@ -149,10 +149,12 @@ int OpenMessageComposer(CWnd* pOwner, CMsgHeader* pHeader, int nMode, int nKind)
 {
     if (!pOwner)
         return 0;
-    // A reply or forward quotes the message: what the reader would refuse
-    // to show is not quoted either, and the open compose window is kept.
-    const BOOL bQuotes = nMode == composeReply || nMode == composeReplyAll || nMode == composeForward;
-    if (bQuotes && IsMessageRefused(pHeader))
+    // Every compose window but a new one shows or quotes its message (a
+    // draft, a sent or queued message, a mail file opened "as is", a reply or
+    // forward): what the reader would refuse to show is not shown here
+    // either, and the open compose window is kept. A new message has no
+    // fields to refuse.
+    if (IsMessageRefused(pHeader))
         return 0;
     const int nWindowKind = nKind == messageKindNews ? messageKindNews : messageKindMail;
     CMailBodyFrame* pFrame = nWindowKind == messageKindNews ? GetNewsComposeFrame() : GetMailComposerFrame();

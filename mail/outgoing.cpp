@@ -1,6 +1,7 @@
 #include "mail/outgoing.h"
 
 #include "common/codec.h"
+#include "common/mailaddress.h"
 #include "mail/attachinfo.h"
 #include "mail/encode.h"
 #include "mail/mailboxes.h"
@@ -63,53 +64,34 @@ bool IsAddressField(const CString& strName)
     return false;
 }
 
-std::string_view Trim(std::string_view s)
+std::string EncodedMailbox(const CMailbox& mailbox)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
+    if (mailbox.strName.empty())
+        return mailbox.strAddress;
+    return EncodeWords(mailbox.strName, "windows-1252") + " <" + mailbox.strAddress + ">";
 }
 
 // Each address of a list keeps its address; only a display name beyond
-// ASCII becomes encoded words.
+// ASCII becomes encoded words. The list is read as RFC 5322 reads it
+// (common/mailaddress.h), so a group keeps its members and its ";".
 std::string EncodeAddressList(std::string_view list)
 {
-    std::vector<std::string_view> items;
-    bool bQuoted = false;
-    int nAngle = 0;
-    size_t nStart = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const char ch = list[i];
-        if (ch == '"')
-            bQuoted = !bQuoted;
-        else if (!bQuoted && ch == '<')
-            ++nAngle;
-        else if (!bQuoted && ch == '>' && nAngle > 0)
-            --nAngle;
-        else if (!bQuoted && nAngle == 0 && ch == ',') {
-            items.push_back(list.substr(nStart, i - nStart));
-            nStart = i + 1;
-        }
-    }
-    items.push_back(list.substr(nStart));
     std::string out;
-    for (std::string_view item : items) {
-        item = Trim(item);
+    for (const CAddressItem& item : ReadAddressList(list)) {
         if (!out.empty())
             out += ", ";
-        const size_t nLt = item.find('<');
-        if (IsAscii(item) || nLt == std::string_view::npos) {
-            out += item;
-            continue;
+        if (IsAscii(item.text) || (!item.bGroup && item.mailboxes.size() != 1)) {
+            out += item.text;
+        } else if (!item.bGroup) {
+            out += EncodedMailbox(item.mailboxes[0]);
+        } else {
+            out += IsAscii(item.strGroupName) ? QuotedPhrase(item.strGroupName)
+                                              : EncodeWords(item.strGroupName, "windows-1252");
+            out += ':';
+            for (size_t i = 0; i < item.mailboxes.size(); ++i)
+                out += (i ? ", " : " ") + EncodedMailbox(item.mailboxes[i]);
+            out += ';';
         }
-        std::string_view phrase = Trim(item.substr(0, nLt));
-        if (phrase.size() >= 2 && phrase.front() == '"' && phrase.back() == '"')
-            phrase = phrase.substr(1, phrase.size() - 2);
-        out += EncodeWords(phrase, "windows-1252");
-        out += ' ';
-        out += item.substr(nLt);
     }
     return out;
 }

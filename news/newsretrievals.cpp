@@ -296,7 +296,8 @@ void CNewsRetrievals::OrderSeriesByPart(std::vector<int>& rows, const CNewsOutli
 BOOL CNewsRetrievals::IsArticleRefused(const std::vector<int>& rows) const
 {
     // The articles of a group the filter bars are barred with it, those
-    // kept from before it was rated too; then the sender the reader names.
+    // kept from before it was rated too; then each article's author, as
+    // articles shown as one show every article's text.
     std::vector<CNewsSource*> checked;
     for (int nRow : rows) {
         auto* pSource = DYNAMIC_DOWNCAST(CNewsSource, m_outline.GetRowObject(m_outline.GetSourceRowOf(nRow)));
@@ -306,7 +307,10 @@ BOOL CNewsRetrievals::IsArticleRefused(const std::vector<int>& rows) const
             return TRUE;
         checked.push_back(pSource);
     }
-    return !rows.empty() && IsMessageRefused(DYNAMIC_DOWNCAST(CMsgHeader, m_outline.GetRowObject(rows[0])));
+    for (int nRow : rows)
+        if (IsMessageRefused(DYNAMIC_DOWNCAST(CMsgHeader, m_outline.GetRowObject(nRow))))
+            return TRUE;
+    return FALSE;
 }
 
 int CNewsRetrievals::ShowArticles(std::vector<int> rows)

@@ -63,8 +63,8 @@ public:
     // started.
     int ShowArticles(std::vector<int> rows);
     // TRUE when the content filter bars the articles of the rows: the group
-    // of any of them, or the sender of the first (the user is warned). Every
-    // way an article's text is shown or quoted asks this first.
+    // or the sender of any of them (the user is warned). Every way an
+    // article's text is shown or quoted asks this first.
     BOOL IsArticleRefused(const std::vector<int>& rows) const;
     static void SortRowsByArticleNumber(std::vector<int>& rows, const CNewsOutline& outline);
     // Rows that are all the parts of one series, each part once, go in the

@@ -1,6 +1,7 @@
 // The Telnet site macro command.
 #include "telnet/macrotelnet.h"
 
+#include "common/url.h"
 #include "core/velnaroapp.h"
 #include "html/macrotag.h"
 #include "platform/ui/msgbox.h"
@@ -11,8 +12,8 @@ void RunMacroTelnetSite(Element_VELNARO& step)
 {
     // A port that is none is said, and no host is added for it.
     const CString strPort = step.GetTextOrEmpty("port_number");
-    if (int nPort = 0; !strPort.IsEmpty() && !ReadTelnetPort(strPort, nPort)) {
-        AfxMessageBox(TelnetPortRefusal(strPort), MB_OK | MB_ICONEXCLAMATION);
+    if (int nPort = 0; !strPort.IsEmpty() && !ReadPortText(strPort, nPort)) {
+        AfxMessageBox(PortRefusalText(strPort), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!AddTelnetHost(step.GetTextOrEmpty("site_name"), step.GetTextOrEmpty("host_name"),

@@ -2,6 +2,7 @@
 
 #include "telnet/telnetdoc.h"
 
+#include "common/url.h"
 #include "core/alerts.h"
 #include "core/colorpicker.h"
 #include "core/progexceptions.h"
@@ -108,8 +109,8 @@ void CTelnetConnectionDialog::OnOK()
         return;
     }
     // The port as typed is the port used, or none is kept.
-    if (int nPort = 0; !ReadTelnetPort(m_strPort, nPort)) {
-        VelnaroMessageBox(m_hWnd, TelnetPortRefusal(m_strPort), "Telnet", MB_OK | MB_ICONEXCLAMATION);
+    if (int nPort = 0; !ReadPortText(m_strPort, nPort)) {
+        VelnaroMessageBox(m_hWnd, PortRefusalText(m_strPort), "Telnet", MB_OK | MB_ICONEXCLAMATION);
         if (CWnd* pPort = GetDlgItem(IDC_CONN_PORT))
             pPort->SetFocus();
         return;
@@ -120,7 +121,7 @@ void CTelnetConnectionDialog::OnOK()
 int CTelnetConnectionDialog::GetPort() const
 {
     int nPort = 23;
-    ReadTelnetPort(m_strPort, nPort);
+    ReadPortText(m_strPort, nPort);
     return nPort;
 }
 

@@ -200,51 +200,23 @@ void CTelnetDoc::OnChangedViewList()
 
 // ---- the session ----
 
-BOOL IsTelnetPort(long long nPort) { return nPort >= 1 && nPort <= 65535; }
-
-BOOL ReadTelnetPort(const char* pszText, int& nPort)
-{
-    // Digits only, and no more of them than a port has (leading zeros
-    // aside): "65559" is no port, and never port 23.
-    const char* p = pszText ? pszText : "";
-    while (*p == ' ')
-        ++p;
-    long long nValue = 0;
-    int nDigits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p, ++nDigits)
-        nValue = nValue > 65535 ? nValue : nValue * 10 + (*p - '0');
-    while (*p == ' ')
-        ++p;
-    if (nDigits == 0 || *p || !IsTelnetPort(nValue))
-        return FALSE;
-    nPort = int(nValue);
-    return TRUE;
-}
-
-CString TelnetPortRefusal(const CString& strPort)
-{
-    CString strText;
-    strText.Format("\"%s\" is not a port. A port is a number from 1 to 65535.", strPort.c_str());
-    return strText;
-}
-
 BOOL CTelnetDoc::OpenSession(CTelnetConnection* pHost)
 {
     if (!pHost)
         return FALSE;
     // A record from the file or an older list may hold any number: one that
     // is no port never becomes another port.
-    if (!IsTelnetPort(pHost->GetPort())) {
+    if (!IsPortNumber(pHost->GetPort())) {
         CString strPort;
         strPort.Format("%d", pHost->GetPort());
-        AfxMessageBox(TelnetPortRefusal(strPort), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(PortRefusalText(strPort), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    // Every session, whatever started it, passes the content filter.
-    CString strAddress;
-    strAddress.Format("telnet://%s:%d", pHost->GetAddress().c_str(), pHost->GetPort());
-    if (ContentFilter().IsURLCensored(URL(strAddress, GetEmptyURL()), 0) == 1) {
-        AfxMessageBox(FormatDocumentRefusal(strAddress));
+    // Every session, whatever started it, passes the content filter: here
+    // by the host's name, and in the socket by its address once found.
+    const URL address = TelnetSessionURL(pHost->GetAddress(), pHost->GetPort());
+    if (ContentFilter().IsURLCensored(address, 0) == 1) {
+        AfxMessageBox(FormatDocumentRefusal(address.GetText()));
         return FALSE;
     }
     SetTitleText(pHost->GetName());
@@ -425,7 +397,7 @@ struct HostList {
 BOOL AddTelnetHost(const char* pszName, const char* pszAddress, const char* pszDescription, const char* pszPortText)
 {
     int nPort = 23;
-    if (pszPortText && *pszPortText && !ReadTelnetPort(pszPortText, nPort))
+    if (pszPortText && *pszPortText && !ReadPortText(pszPortText, nPort))
         return FALSE;
     auto pHost = std::make_unique<CTelnetConnection>(pszName ? pszName : "", pszAddress ? pszAddress : "",
                                                      pszDescription ? pszDescription : "", 0, 0, 0, 0, 0,

@@ -176,11 +176,6 @@ void SortTelnetHosts(CTelnetConnectionArray& hosts, CString (CTelnetConnection::
 // Appends a host to "telnsrvr.dat" in the base directory, or to the open
 // Telnet window's list when there is one. An empty port text means 23.
 // FALSE when nothing was added: the file could not be written, or it is
-// damaged (it is then kept aside and the user told, never replaced).
-// A TCP port: 1 to 65535. The text given as a port, typed or read, is
-// refused with TelnetPortRefusal's words when it is not one.
-BOOL IsTelnetPort(long long nPort);
-BOOL ReadTelnetPort(const char* pszText, int& nPort);
-CString TelnetPortRefusal(const CString& strPort);
-
+// damaged (it is then kept aside and the user told, never replaced). A port
+// text that is no port is refused with PortRefusalText's words (common/url.h).
 BOOL AddTelnetHost(const char* pszName, const char* pszAddress, const char* pszDescription, const char* pszPortText);

@@ -1,4 +1,8 @@
 #include "telnet/telnetsock.h"
+
+#include "core/contentfilter.h"
+#include "core/filtertexts.h"
+
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -102,6 +106,13 @@ template <size_t N> void BuildTable(BYTE (&table)[N][256], const TTelnetTransiti
 
 }  // namespace
 
+URL TelnetSessionURL(const CString& strHost, int nPort)
+{
+    CString strAddress;
+    strAddress.Format("telnet://%s:%d/", strHost.c_str(), nPort);
+    return URL(strAddress, GetEmptyURL());
+}
+
 const TTelnetTransition* GetTelnetMainTransitions() { return g_mainTransitions; }
 const TTelnetTransition* GetTelnetSubTransitions() { return g_subTransitions; }
 
@@ -158,6 +169,14 @@ LRESULT TAsyncTelnetSocket::OnHostResolved(WPARAM wParam, LPARAM lParam)
     if (nResult != 0) {
         CString strStatus;
         strStatus.Format("Could not find %s", (const char*)m_strHost);
+        m_pSink->OnConnectionFailed(strStatus);
+        return 0;
+    }
+    // The host may be rated by its address where its name is not, and a
+    // number typed names no rated name at all.
+    if (ContentFilter().IsURLCensored(TelnetSessionURL(m_strHost, m_nPort), DWORD(m_peerAddr.sin_addr.s_addr)) == 1) {
+        CString strStatus;
+        strStatus.Format(filtertexts::kSiteCensored, (const char*)m_strHost);
         m_pSink->OnConnectionFailed(strStatus);
         return 0;
     }

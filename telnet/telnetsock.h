@@ -2,6 +2,7 @@
 // split of the received stream into data bytes and Telnet commands. Data
 // bytes go one at a time to the sink, which is the Telnet document.
 #pragma once
+#include "common/url.h"
 #include "net/asyncsock.h"
 #include "net/asynctask.h"
 #include "platform/base/str.h"
@@ -35,6 +36,10 @@ public:
         OnConnectionEnded();
     }
 };
+
+// The address the content filter judges for a session with a host: its
+// name before the look-up, with the address the name led to after it.
+URL TelnetSessionURL(const CString& strHost, int nPort);
 
 // A row of a negotiation machine's transition list; state 255 ends a list
 // and byte 257 stands for any byte.

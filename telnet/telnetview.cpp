@@ -945,9 +945,7 @@ void CTelnetView::OnRateHost()
     CTelnetConnection* pHost = pDoc && pDoc->IsSessionOpen() ? pDoc->GetHost() : nullptr;
     if (!pHost)
         return;
-    CString strAddress;
-    strAddress.Format("telnet://%s:%d", pHost->GetAddress().c_str(), pHost->GetPort());
-    RateURL(this, strAddress);
+    RateURL(this, TelnetSessionURL(pHost->GetAddress(), pHost->GetPort()).GetText());
 }
 
 // Rating the host is offered while connected, to those who may rate.

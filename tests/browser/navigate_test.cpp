@@ -119,12 +119,18 @@ TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
         {"mailto:joe@example.com/more/text", "mail joe@example.com"},
         {"mailto:joe@example.com Joe", "mail joe@example.com"},
         {"mailto:joe@example.com?subject=Hello", "mail joe@example.com"},
+        {"mailto:joe@example.com:25", "mail joe@example.com"},
+        {"mailto:\"Smith, Ann\" <ann@example.com>,bob@example.com", "mail ann@example.com, bob@example.com"},
+        // A line break is no part of an address: nothing but the recipients
+        // reaches the compose window's header.
+        {"mailto:a@example.com\r\nBcc: b@example.com", "mail a@example.com"},
         {"news:comp.lang.c", "news comp.lang.c"},
         {"telnet://bbs.example.com", "telnet bbs.example.com 23"},
-        {"telnet://guest@bbs.example.com:0", "telnet bbs.example.com 23"},
         {"telnet://bbs.example.com:2323", "telnet bbs.example.com 2323"},
-        {"telnet://@bbs.example.com:24", "telnet @bbs.example.com 24"},
-        {"telnet://bbs.example.com:99999", nullptr},  // no such port
+        {"telnet://@bbs.example.com:24", "telnet bbs.example.com 24"},
+        // No such port: said as wherever a port is typed.
+        {"telnet://guest@bbs.example.com:0", nullptr},
+        {"telnet://bbs.example.com:99999", nullptr},
         // The usual form ends the host with a "/".
         {"telnet://bbs.example.com/", "telnet bbs.example.com 23"},
         {"telnet://guest@bbs.example.com:2323/", "telnet bbs.example.com 2323"},
@@ -148,7 +154,8 @@ TEST_F(NavigateTest, ToolsGetHostAndPortOfTheirAddresses)
         EXPECT_EQ(m_tools.location, address);
     }
     EXPECT_TRUE(m_tools.calls.empty());
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"\"0\" is not a port. A port is a number from 1 to 65535.",
+                                                 "\"99999\" is not a port. A port is a number from 1 to 65535."}));
 }
 
 // A link a page marks for the FTP window opens its site there in its folder,
@@ -214,8 +221,7 @@ TEST_F(NavigateTest, RefusedAddressShowsItsRatingAndChangesNothing)
 
 TEST_F(NavigateTest, AddressesWithLineBreaksReachNoTool)
 {
-    for (const char* address : {"mailto:a@example.com\r\nBcc: b@example.com", "telnet://bbs\r\n.example.com",
-                                "ftp://ftp.example.com/a%0D%0ADELE%20x"}) {
+    for (const char* address : {"telnet://bbs\r\n.example.com", "ftp://ftp.example.com/a%0D%0ADELE%20x"}) {
         SCOPED_TRACE(address);
         EXPECT_EQ(Go(address), 0);
     }

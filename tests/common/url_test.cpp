@@ -120,10 +120,24 @@ const Row kRows[] = {
     {"", "http://host#frag", 0, "host", 0, "/", "", "frag", "http://host/", nullptr,
      "\"#\" right after the host ends the host (it used to stay in it)"},
 
-    // Opaque schemes.
+    // Opaque schemes. A mail address holds its recipients in one form, the
+    // form the compose window is given and the content filter judges.
     {"", "mailto:joe@example.com", 4, "joe@example.com", 0, "", "", "", "mailto:joe@example.com", nullptr, nullptr},
-    {"", "telnet://bbs.example.com:23", 6, "bbs.example.com:23", 0, "", "", "", "telnet://bbs.example.com:23",
-     nullptr, nullptr},
+    {"", "mailto:Joe <joe@example.com>?subject=hi", 4, "joe@example.com", 0, "", "subject=hi", "",
+     "mailto:joe@example.com?subject=hi", nullptr, "a display name is left out and header fields are the query"},
+    {"", "mailto:spam@bad.com/x", 4, "spam@bad.com", 0, "", "", "", "mailto:spam@bad.com", nullptr,
+     "the address ends at \"/\", \":\" or \"*\" here, not only when a compose window opens"},
+    {"", "mailto:spam%40bad.com:25", 4, "spam@bad.com", 0, "", "", "", "mailto:spam@bad.com", nullptr,
+     "escapes are decoded (RFC 6068)"},
+    {"", "mailto:a@x.example,\"B, b\"@y.example", 4, "a@x.example, \"B, b\"@y.example", 0, "", "", "",
+     "mailto:a@x.example, \"B, b\"@y.example", nullptr, "a list of addresses, split between addresses only"},
+    // A Telnet address has a host and a port as a web address has.
+    {"", "telnet://bbs.example.com:23", 6, "bbs.example.com", 23, "/", "", "", "telnet://bbs.example.com:23/",
+     nullptr, "the host and the port are parts (the host used to be the whole text)"},
+    {"", "telnet://guest@BBS.Example.com:2323", 6, "bbs.example.com", 2323, "/", "", "",
+     "telnet://bbs.example.com:2323/", nullptr, "a user name is no part of the host"},
+    {"", "telnet:bbs.example.com", 6, "bbs.example.com", 0, "/", "", "", "telnet://bbs.example.com/", nullptr,
+     nullptr},
     {"", "news:comp.lang.c", 5, "comp.lang.c", 0, "", "", "", "news:comp.lang.c", nullptr, nullptr},
     {"", "wais://w.example.com/db", 7, "w.example.com/db", 0, "", "", "", "wais://w.example.com/db", nullptr, nullptr},
     {"", "memory:12", 8, "12", 0, "", "", "", "memory:12", nullptr,
@@ -325,8 +339,11 @@ TEST(Url, LineBreaksNeverReachARequest)
     EXPECT_FALSE(host.IsSendable());
     EXPECT_EQ(host.GetText().Find('\r'), -1);
     EXPECT_EQ(host.GetText().Find('\n'), -1);
+    // A mail address keeps only its recipients: no line break reaches the
+    // compose window's header.
     URL mail("mailto:a@b\r\nBcc: c@d", GetEmptyURL());
-    EXPECT_FALSE(mail.IsSendable());
+    EXPECT_EQ(S(mail.m_host), "a@b");
+    EXPECT_EQ(mail.GetText(), "mailto:a@b");
 
     URL query("http://h/p?a=1\r\nX:2", GetEmptyURL());
     EXPECT_EQ(S(query.m_query), "a=1X:2");
@@ -341,6 +358,36 @@ TEST(Url, LineBreaksNeverReachARequest)
     URL maxPort("http://h:65535/", GetEmptyURL());
     EXPECT_EQ(maxPort.m_nPort, 65535);
     EXPECT_TRUE(maxPort.IsSendable());
+}
+
+// A port text that is no port stays as it came, for the refusal to name it
+// and for the text to read back; such an address goes nowhere. ":" alone is
+// the scheme's port.
+TEST(Url, PortTextsThatAreNoPort)
+{
+    for (const char* pszPort : {"0", "65559", "99999999999999", "23x", "-5"}) {
+        SCOPED_TRACE(pszPort);
+        const std::string text = std::string("telnet://bbs.example:") + pszPort + "/";
+        URL url(text.c_str(), GetEmptyURL());
+        EXPECT_EQ(url.m_nPort, -1);
+        EXPECT_EQ(S(url.m_badPort), pszPort);
+        EXPECT_FALSE(url.IsSendable());
+        EXPECT_EQ(url.GetText().str(), text);
+        EXPECT_EQ(PortRefusalText(url.m_badPort.GetText()).str(),
+                  "\"" + std::string(pszPort) + "\" is not a port. A port is a number from 1 to 65535.");
+    }
+    // Also where a reference names its own host against a page's address.
+    URL page("http://h/d/p.html", GetEmptyURL());
+    URL reference("//other.example:65559/x", page);
+    EXPECT_EQ(reference.GetText(), "http://other.example:65559/x");
+    EXPECT_FALSE(reference.IsSendable());
+    URL empty("http://h:/p", GetEmptyURL());
+    EXPECT_EQ(empty.m_nPort, 0);
+    EXPECT_TRUE(empty.IsSendable());
+    int nPort = 0;
+    EXPECT_TRUE(ReadPortText(" 0023 ", nPort));
+    EXPECT_EQ(nPort, 23);
+    EXPECT_FALSE(ReadPortText("", nPort));
 }
 
 TEST(Url, UrlDecode)
@@ -393,11 +440,23 @@ TEST(Url, CurrentUrlIsTheBaseOfRelativeAddresses)
     EXPECT_EQ(GetEmptyURL().GetText(), "");
 }
 
-TEST(Url, DecodedPathForTheFilter)
+// The path the content filter compares is the one a server serves: escapes
+// decoded, doubled slashes merged as nginx merges them, dot segments gone.
+TEST(Url, ServerPathForTheFilter)
 {
     URL url("http://Bad.Example.com:81/a%20b/%2Fx%00?q=1#f", GetEmptyURL());
-    EXPECT_EQ(url.GetDecodedPath().str(), "/a b//x%00");  // a zero byte would end the text
+    EXPECT_EQ(url.GetServerPath().str(), "/a b/x%00");  // a zero byte would end the text
     EXPECT_EQ(S(url.m_host), "bad.example.com");
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://h//adult/page.html", "/adult/page.html"},
+        {"http://h/kids//adult//page.html", "/kids/adult/page.html"},
+        {"http://h/kids/%2e%2e/adult/", "/adult/"},
+        {"http://h/kids/%2E%2E%2Fadult/", "/adult/"},
+        {"ftp://h///adult", "/adult"},
+        {"http://h/", "/"},
+    };
+    for (const auto& [text, path] : cases)
+        EXPECT_EQ(URL(text, GetEmptyURL()).GetServerPath().str(), path) << text;
 }
 
 // What the user sees of an address: a GET's fields are part of it, what any

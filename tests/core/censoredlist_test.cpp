@@ -76,7 +76,7 @@ TEST(FilterAddressTest, ListsHoldTheBrowsersReading)
     EXPECT_EQ(a.m_nScheme, SCHEME_HTTP);
     EXPECT_STREQ(a.m_host.GetText(), "www.example.com");
     EXPECT_EQ(a.m_nPort, 8080);
-    EXPECT_EQ(a.GetDecodedPath().str(), "/a/b?c");
+    EXPECT_EQ(a.GetServerPath().str(), "/a/b?c");
     EXPECT_STREQ(a.m_query.GetText(), "q=1");
     EXPECT_STREQ(a.m_fragment.GetText(), "frag");
 
@@ -104,6 +104,9 @@ TEST(CensoredListTest, JudgesTheAddressTheBrowserFetches)
     ASSERT_TRUE(list.Add(4, "ftp://files.example.com/", 0));
     ASSERT_TRUE(list.Add(4, "http://bad.example.com/", 0));
     ASSERT_TRUE(list.Add(4, "mailto:joe@example.com", 0));
+    ASSERT_TRUE(list.Add(4, "http://site.example/adult/", 0));
+    ASSERT_TRUE(list.Add(4, "telnet://bbs.example", 0));
+    ASSERT_TRUE(list.Add(4, "telnet://old.example:2323", 0));
     const struct {
         const char* url;
         int expected;
@@ -113,6 +116,19 @@ TEST(CensoredListTest, JudgesTheAddressTheBrowserFetches)
         {"http://bad.example.com:80@good.com/", 0},  // the host is what follows the "@"
         {"mailto:joe@example.com?subject=hi", 2},    // header fields are no part of the address
         {"http://bad.example.com/a/../../b", 2},     // dot segments resolved before the lookup
+        {"mailto:joe@example.com/x", 2},             // the address ends where the compose window's does
+        // The path as a web server resolves it.
+        {"http://site.example//adult/page.html", 2},
+        {"http://site.example/kids/%2E%2E//adult/", 2},
+        {"http://site.example/kids//page.html", 0},
+        // A Telnet host by its name, on any port, with or without a user.
+        {"telnet://bbs.example/", 2},
+        {"telnet://bbs.example:23", 2},
+        {"telnet://BBS.example:2323/", 2},
+        {"telnet://guest@bbs.example", 2},
+        {"telnet://other.example", 0},
+        {"telnet://old.example:2323/", 2},
+        {"telnet://old.example:23/", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -219,6 +235,24 @@ TEST(CensoredListTest, SchemeAnySiteFromFileAppliesToEverySchemeAndTheFileIsSort
     EXPECT_EQ(LookupText(list, "gopher://any.com/x", 0, 3), 1);
     // Listed in the reverse of file order.
     EXPECT_EQ(PathTexts(list), (std::vector<std::string>{"http://alpha.com", "any.com/x", "http://zeta.com/"}));
+}
+
+// A list written when a Telnet address was one text keeps "user@host:port"
+// as a site's host: it refuses the host and port it names.
+TEST(CensoredListTest, TelnetSitesOfAnOlderListNameTheirHostAndPort)
+{
+    QTemporaryDir dir;
+    const CString path = CString((dir.path() + "/Velns001.dat").toUtf8().constData());
+    ListBytes b;
+    b.Long(-2).Long(2).Long(2);
+    b.Long(0).Byte(SCHEME_TELNET).Str("bbs.example:2323").Word(0).Word(1).Byte(4).Str("");
+    b.Long(0).Byte(SCHEME_TELNET).Str("guest@shell.example").Word(0).Word(1).Byte(4).Str("");
+    WriteFile(path, b.m_bytes);
+
+    CCensoredList list(path);
+    EXPECT_EQ(LookupText(list, "telnet://bbs.example:2323/", 0, 0), 2);
+    EXPECT_EQ(LookupText(list, "telnet://bbs.example:23/", 0, 0), 0);
+    EXPECT_EQ(LookupText(list, "telnet://shell.example:23/", 0, 0), 2);
 }
 
 TEST(CensoredListTest, AddRemoveAndRerate)
@@ -475,9 +509,15 @@ TEST_F(FilterTest, MailAddressesCountByTheirAddressPart)
     m_user.m_user.m_nScreening = 2;
     ContentFilter().BuildLists(m_strBase);
 
+    // Every mailbox of the field as RFC 5322 reads it: a name, a comment or
+    // a quoted word that looks like an address is no address, and one rated
+    // mailbox of a list or group refuses the field. One warning each.
     size_t nAsked = 0;
     for (const char* from :
-         {"spam@bad.com", "Nice Name <SPAM@bad.com>", "spam@bad.com (Nice Name)", "\"x\" <spam@bad.com.>"}) {
+         {"spam@bad.com", "Nice Name <SPAM@bad.com>", "spam@bad.com (Nice Name)", "\"x\" <spam@bad.com.>",
+          "\"friend@ok.example\" <spam@bad.com>", "friend@ok.example <spam@bad.com>",
+          "(friend@ok.example) spam@bad.com", "other@ok.example, spam@bad.com", "Team: ok@ok.example, spam@bad.com;",
+          "Friend spam@bad.com"}) {
         SCOPED_TRACE(from);
         EXPECT_EQ(IsMailAddressCensored(from), 1);
         ASSERT_EQ(m_responder.Asked().size(), ++nAsked);
@@ -486,8 +526,20 @@ TEST_F(FilterTest, MailAddressesCountByTheirAddressPart)
         EXPECT_EQ(q.caption, "Velnaro");
         EXPECT_EQ(q.type, UINT(MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL));
     }
-    EXPECT_EQ(IsMailAddressCensored("friend@good.com"), 0);
+    for (const char* from : {"friend@good.com", "\"spam@bad.com\" <friend@good.com>", "undisclosed-recipients:;", ""}) {
+        SCOPED_TRACE(from);
+        EXPECT_EQ(IsMailAddressCensored(from), 0);
+    }
     EXPECT_EQ(m_responder.Asked().size(), nAsked);
+
+    // A mail address's recipients as the compose window gets them: each is
+    // judged, as cut where the window cuts it.
+    for (const char* text : {"mailto:ok@ok.example,spam@bad.com", "mailto:spam@bad.com/x", "mailto:spam@bad.com:25",
+                             "mailto:spam%40bad.com", "mailto:Spam <spam@bad.com>?subject=hi"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ContentFilter().IsURLCensored(URL(text, GetEmptyURL()), 0), 1);
+    }
+    EXPECT_EQ(ContentFilter().IsURLCensored(URL("mailto:ok@ok.example, other@ok.example", GetEmptyURL()), 0), 0);
 }
 
 TEST(RatingLinesTest, BuildsAListAndNamesBadLines)

@@ -305,7 +305,8 @@ TEST_F(RatingDialogs, ALocationWithoutItsOwnTypeKeepsItsScheme)
     EXPECT_EQ(RateURL(nullptr, "telnet://bbs.example.com:23"), IDOK);
     EXPECT_EQ(shown, "telnet://bbs.example.com:23");
     EXPECT_EQ(checked, "");
-    EXPECT_EQ(EntriesOnDisk(), (std::vector<std::string>{"KA  (6+) telnet://bbs.example.com:23"}));
+    // Listed as the Telnet window's address of the host: with its path.
+    EXPECT_EQ(EntriesOnDisk(), (std::vector<std::string>{"KA  (6+) telnet://bbs.example.com:23/"}));
 }
 
 TEST_F(RatingDialogs, PrivateListChangesAreSavedAsTheyAreMade)

@@ -38,6 +38,8 @@
 namespace {
 
 const char kGroup[] = "alt.velnaro.rated";
+// A group nobody rates whose second article is by the rated sender.
+const char kAuthorsGroup[] = "alt.velnaro.authors";
 
 class RefusedNews : public RealProgram, public ::testing::WithParamInterface<Screened> {
 protected:
@@ -51,6 +53,12 @@ protected:
                                                    "Rated article " + std::to_string(i), "The rated text.\n");
             batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
         }
+        s_ready = s_ready && s_server->NewGroup(kAuthorsGroup);
+        const std::string allowed = inntest::Article("a1@velnaro.test", kAuthorsGroup, "Hello", "The allowed text.\n");
+        std::string rated = inntest::Article("a2@velnaro.test", kAuthorsGroup, "Offer", "The rated text.\n");
+        rated.replace(rated.find("Tester <tester@example.com>"), 27, "Spam <spam@bad.com>");
+        for (const std::string& a : {allowed, rated})
+            batch += "#! rnews " + std::to_string(a.size()) + "\n" + a;
         s_ready = s_ready && s_server->Feed(batch);
     }
     static void TearDownTestSuite()
@@ -230,6 +238,53 @@ TEST_P(RefusedNews, TheArticlesOfARatedGroupAreRefusedEveryWay)
             if (way.bShowsText)
                 EXPECT_TRUE(o.bTextShown);
         }
+    }
+}
+
+// Articles shown as one show every article's text: each one's author is
+// asked about, not only the first one's, before anything is fetched.
+TEST_P(RefusedNews, ArticlesShownAsOneAskAboutEveryAuthor)
+{
+    CNewsView* pView = OpenMonitor();
+    ASSERT_NE(pView, nullptr);
+    AddNNTPNewsSource(kAuthorsGroup, nullptr, 0);
+    RunEventsFor(50);
+    CNewsDoc* pDoc = pView->GetDocument();
+    ASSERT_EQ(pDoc->GetSourceCount(), 1);
+    auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(0));
+    ASSERT_NE(pSource, nullptr);
+    CNewsOutline& outline = pDoc->GetOutline();
+    CTreeWnd& tree = pView->GetTree();
+    const int nSourceRow = outline.FindItem(pSource);
+    ClickRow(tree, nSourceRow, FALSE);
+    ChooseMenuItem(pView->GetParentFrame(), ID_NEWS_UPDATE_NOW);
+    ASSERT_TRUE(RunEventsUntil([&] { return pDoc->Retrievals().GetConnectionCount() == 0; }, 20000));
+    ASSERT_EQ(pSource->GetArticleCount(), 2);
+    ClickRow(tree, nSourceRow, TRUE);
+    ASSERT_TRUE(outline.Rows().IsExpanded(nSourceRow));
+    int nAllowed = -1, nRated = -1;
+    for (int i = 0; i < 2; ++i) {
+        const int nRow = outline.FindItem(pSource->GetArticle(i));
+        auto* pArticle = DYNAMIC_DOWNCAST(CMsgHeader, outline.GetRowObject(nRow));
+        ASSERT_NE(pArticle, nullptr);
+        (CString(pArticle->GetField("From")).Find("bad.com") >= 0 ? nRated : nAllowed) = nRow;
+    }
+    ASSERT_GE(nAllowed, 0);
+    ASSERT_GE(nRated, 0);
+    const Outcome o = Take(pView, [&] {
+        ClickRow(tree, nAllowed, FALSE);
+        outline.Rows().Select(nRated, TRUE);
+        theApp.OnIdle(0);
+        ChooseMenuItem(pView->GetParentFrame(), ID_NEWS_VIEW_AS_ONE);
+    });
+    if (IsChild(GetParam())) {
+        EXPECT_EQ(o.refusals, std::vector<std::string>{filtertexts::kMailCensored});
+        EXPECT_EQ(o.opened, std::vector<std::string>());
+        EXPECT_EQ(o.nConnections, 0);
+    } else {
+        EXPECT_EQ(o.refusals, std::vector<std::string>());
+        EXPECT_EQ(o.opened, std::vector<std::string>{"news reader"});
+        EXPECT_TRUE(o.bTextShown);
     }
 }
 

@@ -38,18 +38,26 @@ inline std::string ScreenedName(Screened who)
 
 inline bool IsChild(Screened who) { return who != Screened::administrator; }
 
-// The entries (rating, address) into the private list of the installation,
-// then the account logged in; the mail account of the test's user set up
-// for him as for the Administrator.
-inline void LogInScreened(Screened who, const std::vector<std::pair<LONG, const char*>>& rated)
+// An entry of the private list: a rating, an address and the IPv4 address
+// (network byte order) its host was found at, 0 for none.
+struct CRatedEntry {
+    LONG nRating;
+    const char* pszAddress;
+    DWORD dwAddress = 0;
+};
+
+// The entries into the private list of the installation, then the account
+// logged in; the mail account of the test's user set up for him as for the
+// Administrator.
+inline void LogInScreened(Screened who, const std::vector<CRatedEntry>& rated)
 {
     {
         std::string path = ContentFilter().GetBaseDirectory().str();
         if (path.empty() || path.back() != '/')
             path += '/';
         CCensoredList list((path + kPrivateListFile).c_str());
-        for (const auto& [nRating, pszAddress] : rated)
-            list.Add(nRating, pszAddress, 0);
+        for (const CRatedEntry& entry : rated)
+            ASSERT_TRUE(list.Add(entry.nRating, entry.pszAddress, entry.dwAddress)) << entry.pszAddress;
         ASSERT_TRUE(list.Save());
     }
     const std::string name = ScreenedName(who);

@@ -46,6 +46,14 @@ TEST_F(ComposeRecipients, ResolvesTypedNamesThroughTheBook)
         {"Nomail", "", 0},
         // Empty items between commas name nobody.
         {"Ann,, Bob,", "Ann <ann@example.org>, Bob <bob@example.org>", 1},
+        // Split between addresses only: a comma in a quoted name or a
+        // comment stays with its address, a group stays whole, and the same
+        // address under another name is a repeat.
+        {"\"Smith, Ann\" <ann@example.org>, \"Smith, Bob\" <bob@example.org>, alice@example.org",
+         "\"Smith, Ann\" <ann@example.org>, \"Smith, Bob\" <bob@example.org>, alice@example.org", 1},
+        {"Ann, ann@EXAMPLE.org (Ann, again), undisclosed-recipients:;",
+         "Ann <ann@example.org>, undisclosed-recipients:;", 1},
+        {"Team: ann@example.org, bob@example.org;", "Team: ann@example.org, bob@example.org;", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -65,9 +73,16 @@ TEST(ComposeLists, RepeatsGoAndTheFirstOfEachStays)
         const char* out;
         int result;
     } cases[] = {
-        {"a, b, a", "a, b", 1}, {"a;b,  a;c", "a, b, c", 1},
-        {"A, a", "A, a", 1},  // exact text: case counts, and is kept
-        {"a, b", "a, b", 1},    {"", "", 0},
+        {"a, b, a", "a, b", 1},
+        {"a;b,  a;c", "a, b, c", 1},
+        // By address, without letter case; the first stays as written.
+        {"A, a", "A", 1},
+        {"Ann <ANN@example.org>, \"Smith, Ann\" <ann@example.org>, bob@example.org",
+         "Ann <ANN@example.org>, bob@example.org", 1},
+        // A group by its text.
+        {"g: a@x.example;, g: a@x.example;, a@x.example", "g: a@x.example;, a@x.example", 1},
+        {"a, b", "a, b", 1},
+        {"", "", 0},
     };
     for (const Case& c : cases) {
         CString s(c.in);

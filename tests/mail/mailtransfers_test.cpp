@@ -1,5 +1,7 @@
 #include "mail/mailtransfers.h"
 #include "core/appservices.h"
+#include "core/filterfixture.h"
+#include "core/filtertexts.h"
 #include "mail/folderstore.h"
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
@@ -9,6 +11,7 @@
 #include "dovecot.h"
 #include "popserver.h"
 #include "support/echoserver.h"
+#include "support/openfilteruser.h"
 #include "resources/resources.h"
 #include "support/pump.h"
 #include "support/savecounter.h"
@@ -96,6 +99,9 @@ protected:
 
     TempDir m_dir;
     CTestUser m_user;
+    // Messages go only where the content filter lets them, which needs
+    // somebody logged in.
+    COpenFilterUser m_filterUser;
     CModalResponder m_responder;
     CMailTransferSettings m_settings;
     CDMFolder m_store;
@@ -264,6 +270,78 @@ TEST_F(MailTransfers, QueuedMessagesAreAllSent)
     EXPECT_EQ("Your mail server did not accept the message for sending. The message stays in the Outbox.\n\n"
               "The server said: \"-ERR message refused\"",
               m_view.boxes[0]);
+}
+
+// Whichever way a message goes (as composed, from the Outbox, a draft, one
+// sent before and sent again), a recipient the content filter refuses in
+// any of its address fields keeps it where it is, with the filter's warning;
+// the message the filter lets go is sent.
+TEST_F(MailTransfers, NoWayOfSendingReachesARefusedRecipient)
+{
+    const std::string base = m_dir / "filter/";
+    std::filesystem::create_directory(base);
+    {
+        CCensoredList priv;
+        priv.SetFilePath((base + kPrivateListFile).c_str());
+        priv.Add(4, "mailto:spam@bad.com", 0);
+        ASSERT_TRUE(priv.Save());
+    }
+    TestFilterUser child;
+    child.m_user.m_nScreening = 1;
+    ContentFilter().SetUserAccess(&child);
+    ContentFilter().BuildLists(base.c_str());
+    const auto message = [](int n, const std::string& fields) {
+        COutgoing m = Outgoing(n);
+        m.m_strHeaderText = CString(
+            ("From: Alice <alice@example.org>\r\n" + fields + "Subject: outgoing " + std::to_string(n) + "\r\n\r\n")
+                .c_str());
+        return m;
+    };
+    PopScript script;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMailTransfers transfers(m_store, m_view, m_settings);
+
+    // As the compose window hands it over: nothing goes, nothing is queued.
+    EXPECT_FALSE(transfers.QueueAndSend(message(1, "To: \"Friend, Best\" <friend@example.org>, SPAM@bad.com\r\n")));
+    EXPECT_EQ(Count(CDMFolder::idOutbox, m_store), 0);
+
+    CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
+    CDMFolderEntry* pFriends = m_store.FindFolder(m_nFriends);
+    const struct {
+        CDMFolderEntry* pFolder;
+        int nState;
+        const char* fields;
+    } ways[] = {
+        {pOutbox, CMsgHeader::stateQueued, "To: bob@example.org\r\nbcc: Spam <spam@bad.com>\r\n"},
+        {pFriends, CMsgHeader::stateSavedUnsent, "To: Team: friend@example.org, spam@bad.com;\r\n"},
+        {pFriends, CMsgHeader::stateNormal, "To: bob@example.org\r\ncc: (bob@example.org) spam@bad.com\r\n"},
+        {pFriends, CMsgHeader::stateNormal, "To: bob@example.org\r\ncc: \"spam@bad.com\" <carol@example.org>\r\n"},
+    };
+    std::vector<CMsgHeader*> queued;
+    for (const auto& way : ways) {
+        const int n = int(queued.size()) + 2;
+        CMsgHeader* p = m_store.AddToOutbox(way.pFolder, message(n, way.fields).operator const CMsgHeader&());
+        p->m_nState = way.nState;
+        queued.push_back(p);
+    }
+    m_store.Save();
+    for (size_t i = 0; i < queued.size(); ++i)
+        transfers.QueueMessage(ways[i].pFolder, queued[i]);
+    transfers.SendNextQueued();
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Done() && !transfers.IsSending(); }));
+    const std::vector<std::string> sent = server.Transmitted();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("Subject: outgoing 5\r\n"), std::string::npos);
+    EXPECT_EQ(Subjects(CDMFolder::idSent), std::vector<std::string>{"outgoing 5"});
+    EXPECT_EQ(Subjects(CDMFolder::idOutbox), std::vector<std::string>{"outgoing 2"});
+    EXPECT_EQ(Subjects(m_nFriends), (std::vector<std::string>{"outgoing 3", "outgoing 4", "outgoing 5"}));
+    std::vector<std::string> warnings;
+    for (const ModalQuestion& q : m_responder.Asked())
+        warnings.push_back(q.text);
+    EXPECT_EQ(warnings, std::vector<std::string>(4, filtertexts::kMailCensored));
+    ContentFilter().DeleteLists();
+    m_filterUser.Register();
 }
 
 // The Outbox offer queues every unsent message and sends each once.

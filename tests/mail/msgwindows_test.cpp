@@ -386,6 +386,71 @@ TEST_F(MessageWindows, SentMessageReachesTheServerAndLandsInSent)
     EXPECT_EQ(std::string("TRUE"), std::string(pInbox->GetHeaderAt(0)->GetField("x-Reply-Status")));
 }
 
+// Reply to All through the compose window's Send, and the header as the
+// server received it read by Python's email package (RFC 5322): every
+// mailbox of the original's fields arrives whole, a comma in a quoted name
+// or a comment splits nothing, a group keeps its ";", and a person named
+// twice under two names is there once.
+TEST_F(MessageWindows, ReplyToAllSendsEveryMailboxWhole)
+{
+    const struct {
+        const char* fields;                  // of the message answered
+        std::vector<std::string> mailboxes;  // of the To sent: "group|name|address"
+    } cases[] = {
+        {"From: \"Smith, Ann\" <ann@example.com>\r\nTo: \"Smith, Bob\" <bob@example.com>, alice@example.org\r\n",
+         {"|Smith, Ann|ann@example.com", "|Smith, Bob|bob@example.com", "||alice@example.org"}},
+        {"From: carol@example.org\r\nTo: undisclosed-recipients:;\r\n",
+         {"||carol@example.org", "undisclosed-recipients||"}},
+        {"From: Dan <dan@example.org>\r\nTo: alice@example.org\r\n"
+         "cc: \"Dan, D.\" <DAN@example.org>, Team: eve@example.org, \"Frank, F.\" <frank@example.org>;\r\n",
+         {"|Dan|dan@example.org", "||alice@example.org", "Team||eve@example.org", "Team|Frank, F.|frank@example.org"}},
+        {"From: ann@example.com (Smith, Ann)\r\nTo: bob@example.com\r\n", {"||ann@example.com", "||bob@example.com"}},
+    };
+    PopScript script;
+    script.connections = int(std::size(cases));
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CQuietView quiet;
+    CMailTransferSettings settings;
+    settings.strServer = "127.0.0.1";
+    settings.strAccount = "alice";
+    settings.strPassword = "secret";
+    settings.strFullName = "Alice Liddell";
+    settings.strReturnAddress = "alice@example.org";
+    settings.strMailboxDirectory = (m_dir.path() + "/box/").c_str();
+    CMailTransfers::s_bOutboxOffered = TRUE;
+    CMailTransfers transfers(*m_pStore, quiet, settings);
+    m_owner.pTransfers = &transfers;
+
+    const std::string check = m_dir.path() + "/mailboxes.py";
+    std::ofstream(check)
+        << "import email, email.policy, sys\n"
+           "m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)\n"
+           "for g in m['To'].groups:\n"
+           "    if not g.addresses:\n"
+           "        print('%s||' % (g.display_name or ''))\n"
+           "    for a in g.addresses:\n"
+           "        print('%s|%s|%s' % (g.display_name or '', a.display_name, a.addr_spec))\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].fields);
+        CMsgHeader* pOriginal = Receive(std::string(cases[i].fields) + "Subject: Plans\r\n\r\nHi\r\n");
+        ASSERT_EQ(1, OpenMessageComposer(&m_owner, pOriginal, composeReplyAll, messageKindMail));
+        ComposeView()->SendMessage(WM_COMMAND, ID_MSG_SEND, 0);
+        ASSERT_TRUE(RunEventsUntil([&] { return server.Transmitted().size() == i + 1 && !transfers.IsSending(); }));
+        const std::string eml = m_dir.path() + "/sent.eml";
+        std::ofstream(eml, std::ios::binary) << server.Transmitted()[i];
+        QProcess python;
+        python.start("python3", {QString::fromStdString(check), QString::fromStdString(eml)});
+        ASSERT_TRUE(python.waitForFinished(20000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        std::vector<std::string> read;
+        for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty())
+                read.push_back(line.toStdString());
+        EXPECT_EQ(read, cases[i].mailboxes);
+    }
+}
+
 TEST_F(MessageWindows, EmptyToAsksForAnAddressAndSendsNothing)
 {
     CMsgHeader fresh;
@@ -514,31 +579,47 @@ public:
     }
 };
 
-// The To button: the typed names (";" or "," with blanks) come up chosen in
-// the book; the line is rebuilt from the choice, an entry without nickname
-// or address warned about and left out.
-TEST_F(MessageWindows, ToButtonPreselectsTypedNamesAndRebuildsTheLine)
+// The To button: the typed names (";" or "," with blanks, a quoted name
+// with a comma in it) come up chosen in the book. Cancel leaves the line and
+// the cc line as typed; OK rebuilds the line from the choice, an entry
+// without nickname or address warned about and left out.
+TEST_F(MessageWindows, ToButtonPreselectsTypedNamesAndOnlyOkRebuildsTheLine)
 {
     CBookServices services;
     RegisterMailServices(&services);
     CMsgHeader fresh;
     ASSERT_EQ(1, OpenMessageComposer(&m_owner, &fresh, composeNew, messageKindMail));
     CMailComposeView* pView = ComposeView();
-    Type(pView, IDC_MSG_TO, "ann; BOB DOBBS , no mail,typed@example.org");
-    std::vector<int> chosen;
-    m_responder.AnswerDialog([&](CWnd*) {
-        for (WORD w : pView->m_toEntries)
-            chosen.push_back(w);
-        return IDCANCEL;
-    });
-    pView->SendMessage(WM_COMMAND, MAKELONG(IDC_MSG_TO_BUTTON, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(pView->GetDlgItem(IDC_MSG_TO_BUTTON)->m_hWnd));
+    const char* const pszTyped = "carol@example.com, ann; \"BOB DOBBS\" , no mail,typed@example.org";
+    Type(pView, IDC_MSG_TO, pszTyped);
+    Type(pView, IDC_MSG_CC, "dora@example.com");
+    for (const int nAnswer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(nAnswer == IDOK ? "OK" : "Cancel");
+        std::vector<int> chosen;
+        m_responder.AnswerDialog([&](CWnd*) {
+            for (WORD w : pView->m_toEntries)
+                chosen.push_back(w);
+            return nAnswer;
+        });
+        const size_t nAsked = m_responder.Asked().size();
+        pView->SendMessage(WM_COMMAND, MAKELONG(IDC_MSG_TO_BUTTON, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(pView->GetDlgItem(IDC_MSG_TO_BUTTON)->m_hWnd));
+        EXPECT_EQ((std::vector<int>{0, 1, 2}), chosen);
+        if (nAnswer == IDCANCEL) {
+            EXPECT_EQ(Text(pView, IDC_MSG_TO).str(), pszTyped);
+            EXPECT_EQ(m_responder.Asked().size(), nAsked + 1);  // the chooser only
+            m_responder.AnswerDialog([](CWnd*) { return IDCANCEL; });
+            pView->SendMessage(WM_COMMAND, MAKELONG(IDC_MSG_CC_BUTTON, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(pView->GetDlgItem(IDC_MSG_CC_BUTTON)->m_hWnd));
+            EXPECT_EQ(Text(pView, IDC_MSG_CC).str(), "dora@example.com");
+        } else {
+            EXPECT_EQ(std::string("Ann, bob@example.org"), Text(pView, IDC_MSG_TO).str());
+            ASSERT_FALSE(m_responder.Asked().empty());
+            EXPECT_EQ(std::string("No Mail has no nickname and no e-mail address and was left out."),
+                      m_responder.Asked().back().text);
+        }
+    }
     RegisterMailServices(nullptr);
-    EXPECT_EQ((std::vector<int>{0, 1, 2}), chosen);
-    EXPECT_EQ(std::string("Ann, bob@example.org"), Text(pView, IDC_MSG_TO).str());
-    ASSERT_FALSE(m_responder.Asked().empty());
-    EXPECT_EQ(std::string("No Mail has no nickname and no e-mail address and was left out."),
-              m_responder.Asked().back().text);
 }
 
 // Under a real display (tools/screenshots/msgwindows.sh): the mail compose
@@ -1306,8 +1387,9 @@ TEST_F(MessageWindows, BlockedSendersAndRecipientsAreNotShown)
         {"From: Nice Name <SPAM@bad.com>\r\nTo: alice@example.org\r\n", 0},
         {"Sender: spam@bad.com\r\nFrom: friend@good.com\r\n", 0},
         {"From: friend@good.com\r\nTo: spam@bad.com\r\n", 0},
-        // The sender stands for From when it is there.
-        {"Sender: friend@good.com\r\nFrom: spam@bad.com\r\n", 1},
+        // A "Sender" field, which any sender may add, hides no "From".
+        {"Sender: friend@good.com\r\nFrom: spam@bad.com\r\n", 0},
+        {"Sender: friend@good.com\r\nFrom: friend@good.com\r\n", 1},
     };
     // The filter switch arms the page labels' check only: the sender is
     // checked with it off too.

@@ -1,5 +1,7 @@
 #include "telnet/telnetsock.h"
+#include "core/filterfixture.h"
 #include "support/loopback.h"
+#include "support/openfilteruser.h"
 #include "support/pump.h"
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -134,6 +136,7 @@ struct SessionResult {
 // One whole session against a peer that sends the bytes and closes.
 void RunSession(const std::string& fromPeer, SessionResult& r)
 {
+    COpenFilterUser user;
     CScriptedPeer peer(SendThenDrain(fromPeer));
     auto* sock = new TAsyncTelnetSocket(nullptr, &r.sink);
     r.sink.onEnded = [&] { delete sock; };
@@ -299,6 +302,7 @@ CScriptedPeer::Script TalkingBack(std::function<std::string(BYTE cmd, BYTE opt)>
 
 TEST(TelnetNegotiation, TalkativePeersCauseNoLoop)
 {
+    COpenFilterUser user;
     auto echoing = [](BYTE cmd, BYTE opt) { return std::string{char(255), char(cmd), char(opt)}; };
     auto opposite = [](BYTE cmd, BYTE opt) {
         BYTE back = cmd == 253 ? 252 : cmd == 254 ? 251 : cmd == 251 ? 254 : 253;
@@ -321,6 +325,7 @@ TEST(TelnetNegotiation, TalkativePeersCauseNoLoop)
 
 TEST(TelnetNegotiation, DataByte255GoesOutDoubled)
 {
+    COpenFilterUser user;
     CRecordingSink sink;
     std::string got;
     CScriptedPeer peer([&](int conn, std::string& received) {
@@ -346,6 +351,7 @@ TEST(TelnetNegotiation, DataByte255GoesOutDoubled)
 // host that agreed to hear it.
 TEST(TelnetNegotiation, WindowSizeFollowsTheTerminal)
 {
+    COpenFilterUser user;
     struct CSizedSink : CRecordingSink {
         int columns = 255, rows = 24;
         void GetWindowSize(int& nColumns, int& nRows) override
@@ -376,6 +382,7 @@ TEST(TelnetNegotiation, WindowSizeFollowsTheTerminal)
 
 TEST(TelnetConnection, FailuresAreReportedAndEndTheSession)
 {
+    COpenFilterUser user;
     struct Case {
         const char* host;
         std::string status;
@@ -407,6 +414,34 @@ TEST(TelnetConnection, FailuresAreReportedAndEndTheSession)
         EXPECT_TRUE(sink.ended);
         EXPECT_EQ(sink.status.back(), c.status);
         EXPECT_EQ(sink.status.front(), std::string("Looking for ") + c.host);
+    }
+}
+
+// A host rated by its address is refused once its name has led there,
+// whatever name or number it was given: nothing connects to it.
+class TelnetFilter : public FilterTest {};
+
+TEST_F(TelnetFilter, AHostRatedByItsAddressIsRefusedAfterTheLookUp)
+{
+    {
+        CCensoredList priv;
+        priv.SetFilePath(PathOf(kPrivateListFile));
+        ASSERT_TRUE(priv.Add(4, "telnet://rated.example", DWORD(inet_addr("127.0.0.1"))));
+        ASSERT_TRUE(priv.Save());
+    }
+    m_user.m_user.m_nScreening = 1;
+    ContentFilter().BuildLists(m_strBase);
+    for (const std::string host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        std::atomic<bool> bConnected{false};
+        CScriptedPeer peer([&](int, std::string&) { bConnected = true; });
+        CRecordingSink sink;
+        auto* sock = new TAsyncTelnetSocket(nullptr, &sink);
+        sink.onEnded = [&] { delete sock; };
+        ASSERT_EQ(sock->Connect(host.c_str(), "VT100", peer.Port()), 0);
+        ASSERT_TRUE(RunEventsUntil([&] { return sink.ended; }));
+        EXPECT_EQ(sink.status.back(), "Could not connect to " + host + " because the site is censored.");
+        EXPECT_FALSE(bConnected);
     }
 }
 

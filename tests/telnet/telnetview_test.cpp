@@ -692,7 +692,7 @@ TEST_F(TelnetWindowTest, HostBoxAndCloseQuestions)
         m_pView->SendMessage(WM_COMMAND, ID_RATE_SITE);
         EXPECT_EQ(nDialogs, 1);
         EXPECT_EQ(std::string(location.c_str()),
-                  "telnet://" + std::string(beta->GetAddress().c_str()) + ":" + std::to_string(beta->GetPort()));
+                  "telnet://" + std::string(beta->GetAddress().c_str()) + ":" + std::to_string(beta->GetPort()) + "/");
     }
 
     // Choosing a host while connected asks too; No keeps the session.
