@@ -450,7 +450,10 @@ void CMailFrame::OnPaneFocus(CWnd* pPane)
 
 void CMailFrame::ShowMessage(const CString& strText, UINT nType)
 {
-    AfxMessageBox(strText, MB_OK | MB_TASKMODAL | nType);
+    // A report of the window's own receive or send, which may come while
+    // the user works elsewhere: the box is the window's, so a close of it
+    // asked while it is up waits until it is read.
+    AskInWindow(this, strText, MB_OK | MB_TASKMODAL | nType);
 }
 
 void CMailFrame::ShowMessageOverComposer(const CString& strText, UINT nType)

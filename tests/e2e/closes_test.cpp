@@ -181,11 +181,12 @@ struct Closes : RealProgram {
             p.Answer("215 UNIX Type: L8\r\n");
             p.Answer("257 \"/pub\" is the current directory\r\n");
             for (std::string line = p.Read(); !line.empty() && line != "QUIT"; line = p.Read()) {
-                if (line == "LIST" || line == "RETR a.txt") {
+                const bool bList = line.rfind("LIST", 0) == 0;
+                if (bList || line == "RETR a.txt") {
                     if (!p.OpenData())
                         break;
                     p.Send("150 here it comes\r\n");
-                    p.SendData(line == "LIST" ? "-rw-r--r--   1 ftp ftp        4 Jan 01  2020 a.txt\r\n" : "new\n");
+                    p.SendData(bList ? "-rw-r--r--   1 ftp ftp        4 Jan 01  2020 a.txt\r\n" : "new\n");
                     p.CloseData();
                     p.Send("226 done\r\n");
                 } else {
@@ -286,7 +287,16 @@ struct Closes : RealProgram {
 };
 
 enum class Route { closeBox, fileClose, exit, changeOfUser, restart };
-enum class State { transfer, question, ftpTransferQuestion, mailQuestion, bookDialog, telnetDialog, unsaved };
+enum class State {
+    transfer,
+    question,
+    ftpTransferQuestion,
+    mailQuestion,
+    mailReport,
+    bookDialog,
+    telnetDialog,
+    unsaved
+};
 
 struct Row {
     State state;
@@ -296,8 +306,8 @@ struct Row {
 std::string RowName(const Row& row)
 {
     static const char* const states[] = {
-        "ATransferRunning", "ItsQuestionUp", "TheOverwriteQuestionUp", "TheMailWindowsQuestionUp", "TheAddressBookUp",
-        "TelnetHostsUp",    "UnsavedText"};
+        "ATransferRunning",    "ItsQuestionUp",    "TheOverwriteQuestionUp", "TheMailWindowsQuestionUp",
+        "ItsReceivesReportUp", "TheAddressBookUp", "TelnetHostsUp",          "UnsavedText"};
     static const char* const routes[] = {"CloseBox", "FileClose", "Exit", "ChangeOfUser", "Restart"};
     return std::string(states[int(row.state)]) + "_" + routes[int(row.route)];
 }
@@ -322,6 +332,7 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
     const bool bDialog = state == State::bookDialog || state == State::telnetDialog;
     const bool bRefused =
         state == State::question || state == State::ftpTransferQuestion || state == State::mailQuestion ||
+        state == State::mailReport ||
         (bDialog && (route == Route::exit || route == Route::changeOfUser || route == Route::restart));
     const bool bProgramGoes = !bRefused && (route == Route::exit || route == Route::restart);
 
@@ -372,6 +383,22 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
         pszQuestion = kMailQuestion;
         m_boxes->Answer(IDNO);
         block = [pMail] { PressCloseBox(pMail->m_hWnd); };
+        break;
+    }
+    case State::mailReport: {
+        // The server refuses the password; the receive's report of it comes
+        // while the user works in the main window, and he reads it.
+        PopScript script;
+        script.user = "joe";
+        script.failAt = "PASS secret";
+        m_popServer.emplace(script);
+        SetTestPortMap(110, m_popServer->Port());
+        CFrameWnd* pMail = theApp.OpenMailWindow();
+        ASSERT_NE(pMail, nullptr);
+        hWindow = pMail->m_hWnd;
+        nCloseCommand = ID_FILE_CLOSE;
+        m_boxes->Answer(IDOK);
+        block = [pMail] { pMail->SendMessage(WM_COMMAND, ID_MAIL_SEND_RECEIVE); };
         break;
     }
     case State::bookDialog: {
@@ -463,6 +490,10 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
         ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
         EXPECT_EQ(asked[0].first, pszQuestion);
         EXPECT_EQ(asked[0].second, state == State::bookDialog ? hDialog : hWindow);
+    } else if (state == State::mailReport) {
+        ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+        EXPECT_EQ(asked[0].first.rfind("You cannot connect to your mail server!", 0), 0u) << asked[0].first;
+        EXPECT_EQ(asked[0].second, hWindow);
     } else if (state == State::ftpTransferQuestion) {
         ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
         EXPECT_EQ(asked[0].first, m_strLocal + "/a.txt already exists. Overwrite?");
@@ -493,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
     Closes, RouteAgainstState, ::testing::ValuesIn([] {
         std::vector<Row> rows;
         for (State state : {State::transfer, State::question, State::ftpTransferQuestion, State::mailQuestion,
-                            State::bookDialog, State::telnetDialog, State::unsaved})
+                            State::mailReport, State::bookDialog, State::telnetDialog, State::unsaved})
             for (Route route : {Route::closeBox, Route::fileClose, Route::exit, Route::changeOfUser, Route::restart})
                 rows.push_back({state, route});
         return rows;
