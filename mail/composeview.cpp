@@ -5,6 +5,7 @@
 #include "mail/composetext.h"
 #include "mail/encode.h"
 #include "mail/mailboxes.h"
+#include "mail/msgbody.h"
 #include "mail/msgbodylook.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
@@ -274,6 +275,13 @@ int CMailComposeView::PrepareFromMessage(CMsgHeader* pHeader, int nMode)
     m_strDate = text.strDate;
     if (nMode != composeForward)
         m_pHeader->RemoveAttachments();
+    // A draft comes back with the files the user attached, and the tool bar
+    // shows at once that it has them.
+    if (nMode == composeAsIs && m_pHeader->m_nState == CMsgHeader::stateSavedUnsent) {
+        m_pHeader->TakeDraftFiles(m_pHeader->m_attachmentNames);
+        if (CFrameWnd* pFrame = GetParentFrame())
+            pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    }
     if (nMode == composeAsIs || nMode == composeReply || nMode == composeReplyAll)
         m_editBody.m_hWnd ? (void)m_editBody.SetFocus() : (void)0;
     if (auto* pMessageFrame = dynamic_cast<IMessageViewFrame*>(GetParentFrame())) {
@@ -454,7 +462,7 @@ void CMailComposeView::OnSend()
     if ((m_nMode == composeReply || m_nMode == composeReplyAll) && m_pSource &&
         ReadUdfInt(TRUE, "mail", "markreply", 0) != 0)
         m_pSource->SetMark(CMsgHeader::kReplyStatusField);
-    pOwner->OnFileComposed(TRUE, pOutgoing.release(), m_pSource);
+    pOwner->OnFileComposed(TRUE, pOutgoing.release(), m_nMode == composeAsIs ? m_pSource : nullptr);
 }
 
 LRESULT CMailComposeView::OnPostEnded(WPARAM wParam, LPARAM)
@@ -494,9 +502,12 @@ void CMailComposeView::OnSendToDraft()
         m_bChanged = 1;
         return;
     }
-    CMsgHeader* pSource = m_pSource;
+    // A draft the store could not keep leaves the window open with its text.
+    if (!pOwner->OnFileComposed(FALSE, &draft, m_nMode == composeAsIs ? m_pSource : nullptr)) {
+        m_bChanged = 1;
+        return;
+    }
     CloseFrame();
-    pOwner->OnFileComposed(FALSE, &draft, pSource);
 }
 
 // ---- the address book -----------------------------------------------------------
@@ -648,7 +659,7 @@ BOOL CMailComposeView::SaveMessageAs()
     FormatMailDate(strDate);
     CMsgHeader copy;
     copy.ParseText(BuildDraftHeaderText(FromValue(), m_strTo, strDate, m_strSubject, m_strCc), 0);
-    copy.SetBody(m_strBody);
+    copy.SetBody(CString(StoredBodyOf(m_strBody.view())));
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->ActivateFrame(-1);
     CFileDialog dlg(FALSE, "dmm", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,

@@ -156,22 +156,50 @@ LONG CFolderView::CountQueuedMessages(const CDMFolderEntry* pFolder)
     return n;
 }
 
+namespace {
+BOOL IsFolderBold(const CDMFolderEntry* pEntry)
+{
+    if (pEntry && pEntry->m_nFolderId == CDMFolder::idRoot)
+        return pEntry->GetMessageCount() > 0;
+    for (int i = 0; pEntry && i < pEntry->GetMessageCount(); ++i)
+        if (pEntry->GetHeaderAt(i)->m_bRead == 0)
+            return TRUE;
+    return FALSE;
+}
+}  // namespace
+
 void CFolderView::PaintFolderRows()
 {
-    for (int r = 0; r < m_tree.GetRowCount(); ++r) {
-        const CDMFolderEntry* pEntry = m_tree.GetFolderAt(r);
-        BOOL bBold = FALSE;
-        if (pEntry && pEntry->m_nFolderId == CDMFolder::idRoot) {
-            bBold = pEntry->GetMessageCount() > 0;
-        } else if (pEntry) {
-            for (const CMsgHeader* pHeader : pEntry->GetMessages())
-                if (pHeader->m_bRead == 0) {
-                    bBold = TRUE;
-                    break;
-                }
-        }
-        m_tree.SetRowBold(r, bBold);
+    for (int r = 0; r < m_tree.GetRowCount(); ++r)
+        m_tree.SetRowBold(r, IsFolderBold(m_tree.GetFolderAt(r)));
+}
+
+void CFolderView::FollowMessageLeft(const CMsgHeader* pMessage, CDMFolderEntry* pFolder, BOOL bUnread)
+{
+    if (!pFolder)
+        return;
+    if (m_pList && pFolder == m_pList->GetListFolder()) {
+        m_pList->DropRowsOf({const_cast<CMsgHeader*>(pMessage)});
+        ShowFolderTitle();
     }
+    // A read message that leaves takes no boldness with it; the top folder
+    // is bold while it holds anything.
+    if (bUnread || pFolder->m_nFolderId == CDMFolder::idRoot)
+        if (const int nRow = m_tree.FindFolderRow(pFolder); nRow >= 0)
+            m_tree.SetRowBold(nRow, IsFolderBold(pFolder));
+}
+
+void CFolderView::FollowMessageCame(CMsgHeader* pMessage, CDMFolderEntry* pFolder)
+{
+    if (!pFolder || !pMessage)
+        return;
+    if (m_pList && pFolder == m_pList->GetListFolder()) {
+        m_pList->AddMessageRow(pMessage);
+        ShowFolderTitle();
+    }
+    if (pMessage->m_bRead == 0 || pFolder->m_nFolderId == CDMFolder::idRoot)
+        if (const int nRow = m_tree.FindFolderRow(pFolder); nRow >= 0)
+            m_tree.SetRowBold(nRow, TRUE);
 }
 
 int CFolderView::FindNext(int nFolder, int nMessage, const CString& strText, int& nMatch)

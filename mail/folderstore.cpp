@@ -5,6 +5,7 @@
 #include "mail/msgbody.h"
 #include "mail/msgheader.h"
 #include "mail/ownedarray.h"
+#include "mail/sendrecord.h"
 #include "platform/base/archive.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <random>
 #include <string_view>
+#include <unordered_set>
 
 IMPLEMENT_SERIAL(CFolderRoute, CObject, VERSIONABLE_SCHEMA | 1001)
 IMPLEMENT_SERIAL(CDMFolderEntry, CObject, VERSIONABLE_SCHEMA | 1001)
@@ -557,7 +559,67 @@ int CDMFolder::Load(LPCTSTR lpszPath, BOOL bForce)
         return 0;
     }
     CheckBodyFile(strPath);
+    FinishInterruptedSending(strPath);
     return 1;
+}
+
+void CDMFolder::FinishInterruptedSending(const CString& strHdrPath)
+{
+    const CString strDirectory = strHdrPath.Left(strHdrPath.ReverseFind('/') + 1);
+    std::vector<std::pair<CString, SendStep>> steps;
+    if (!ReadSendRecord(strDirectory, steps))
+        return;
+    CDMFolderEntry* pOutbox = FindFolder(idOutbox);
+    CDMFolderEntry* pSent = FindFolder(idSent);
+    std::vector<CMsgHeader*> sent, doubtful;
+    if (pOutbox && pSent) {
+        std::unordered_map<std::string, CMsgHeader*> byToken;
+        for (CMsgHeader* pHeader : pOutbox->GetMessages())
+            if (const LPCTSTR pszToken = pHeader->GetOwnField(CMsgHeader::kSendIdField))
+                byToken.emplace(pszToken, pHeader);
+        for (const auto& [strToken, step] : steps) {
+            const auto it = byToken.find(strToken.str());
+            if (it == byToken.end())
+                continue;
+            if (step == SendStep::sent)
+                sent.push_back(it->second);
+            else if (step == SendStep::going)
+                doubtful.push_back(it->second);
+        }
+    }
+    // Taken by the server: in Sent, as the sending would have put them.
+    if (!sent.empty()) {
+        const std::unordered_set<CMsgHeader*> leaving(sent.begin(), sent.end());
+        std::vector<CMsgHeader*> staying;
+        for (CMsgHeader* pHeader : pOutbox->GetMessages())
+            if (!leaving.count(pHeader))
+                staying.push_back(pHeader);
+        pOutbox->SetMessages(staying);
+        for (CMsgHeader* pHeader : sent) {
+            pHeader->m_nState = CMsgHeader::stateNormal;
+            pHeader->SetMark(CMsgHeader::kSendIdField, FALSE);
+            pSent->AddMessage(pHeader);
+        }
+    }
+    // On its way: neither sent nor waiting, until the user says.
+    for (CMsgHeader* pHeader : doubtful)
+        pHeader->SetMark(CMsgHeader::kSendUnknownField);
+    // Until the store holds it, the record stays for the next load.
+    if (WriteHeaderFile(strHdrPath))
+        RemoveFile(strDirectory + CSendRecord::kFileName);
+    for (CMsgHeader* pHeader : doubtful) {
+        CString strSubject = pHeader->GetFieldForDisplay("Subject");
+        if (strSubject.IsEmpty())
+            strSubject = "(no subject)";
+        CString strText;
+        strText.Format("The program stopped while your mail message \"%s\" was on its way to your mail server, so it "
+                       "may have been sent. It has been kept in your outbox and will not be sent again by itself. If "
+                       "it did not arrive, select it in your outbox and choose Send from the Message menu to send it "
+                       "again.",
+                       static_cast<LPCTSTR>(strSubject));
+        MessageBeep(MB_ICONEXCLAMATION);
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void CDMFolder::CheckBodyFile(const CString& strHdrPath)
@@ -864,6 +926,19 @@ BOOL CDMFolder::StoreBody(CMsgHeader& header, const CString& strText)
     return TRUE;
 }
 
+BOOL CDMFolder::StoreText(CMsgHeader& header, const CString& strText)
+{
+    const CString strStored(StoredBodyOf(strText.view()));
+    CMsgBody body(GetBodyPath());
+    const LONG nOffset = body.AppendStored(strStored.view());
+    if (nOffset < 0)
+        return FALSE;
+    header.m_nBodyOffset = nOffset;
+    header.m_nBodyLength = strStored.GetLength();
+    header.m_strBodyText = strStored;
+    return TRUE;
+}
+
 CString MakeSyntheticMessageId()
 {
     static std::mt19937_64 random{std::random_device{}()};
@@ -874,8 +949,9 @@ CString MakeSyntheticMessageId()
     return strId;
 }
 
-int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath)
+int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath, CFiled* pFiled)
 {
+    CFiled filed;
     auto* pHeader = new CMsgHeader;
     pHeader->ParseFile(lpszPath);
     // The store's own fields are its own, however the sender wrote them.
@@ -895,15 +971,25 @@ int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath)
         delete pHeader;
         return -1;
     }
-    if (bRealId && pFolder->HasMessageId(pHeader->GetField("Message-Id"))) {
-        // A copy whose body the body file lost gives way to this one (a
-        // reload of the backup brings the text back); any other is kept.
-        const int nCut = pFolder->FindCutMessage(pHeader->GetField("Message-Id"));
+    // A message the folders hold already, wherever the user put it (Deleted
+    // too), is not filed again: a server that keeps its mail offers it at
+    // every check.
+    for (int f = 0; bRealId && f < m_folders.GetSize(); ++f) {
+        CDMFolderEntry* pHolder = GetFolderAt(f);
+        if (!pHolder->HasMessageId(pHeader->GetField("Message-Id")))
+            continue;
+        // A copy whose body the body file lost gives way to this one, in its
+        // folder (a reload of the backup brings the text back); any other
+        // is kept.
+        const int nCut = pHolder->FindCutMessage(pHeader->GetField("Message-Id"));
         if (nCut < 0) {
             delete pHeader;
             return 0;
         }
-        FreeMessage(pFolder, nCut);
+        filed.pReplaced = pHolder->GetHeaderAt(nCut);
+        FreeMessage(pHolder, nCut);
+        pFolder = pHolder;
+        break;
     }
     pHeader->m_bRead = 0;
     if (!StoreBodyFromFile(*pHeader, lpszPath, nHeaderLength)) {
@@ -915,6 +1001,11 @@ int CDMFolder::FileReceivedMessage(LPCTSTR lpszPath)
     if (pHeader->GetMimeKind() != CMsgHeader::kindPlain)
         pHeader->DetectAttachments(GetBodyPath());
     pFolder->AddMessage(pHeader);
+    if (pFiled) {
+        filed.pMessage = pHeader;
+        filed.pFolder = pFolder;
+        *pFiled = filed;
+    }
     return nHeaderLength > 0 ? int(nHeaderLength) : 1;
 }
 
@@ -969,6 +1060,30 @@ BOOL GetBackupSwitch(const CString& strMailboxDirectory, BOOL bKeepBackup)
     return TRUE;
 }
 
+CString BackupPathIn(const CString& strMailboxDirectory) { return strMailboxDirectory + kBackupName; }
+
+namespace {
+// The backup's length once a copy cut short at its end (the program stopped
+// while appending it) is taken out: every copy appended ends with its
+// terminating line, so only a backup that does not needs to be read.
+DWORD WholeBackupLength(CFile& file, const CString& strMailboxDirectory)
+{
+    const DWORD nSize = file.SeekToEnd();
+    static constexpr std::string_view kEnd = "\r\n.\r\n";
+    char tail[5] = {};
+    if (nSize >= kEnd.size()) {
+        file.Seek(LONG(nSize - kEnd.size()), CFile::begin);
+        if (file.Read(tail, UINT(kEnd.size())) == kEnd.size() && std::string_view(tail, kEnd.size()) == kEnd)
+            return nSize;
+    }
+    CBackupScanner scanner;
+    if (!scanner.Open(strMailboxDirectory))
+        return nSize;
+    scanner.ReadAll();
+    return DWORD(std::min<int64_t>(scanner.GetWholeEnd(), nSize));
+}
+}  // namespace
+
 BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath)
 {
     CFile in;
@@ -976,12 +1091,16 @@ BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath
         return FALSE;
     CFile out;
     // Received mail is never appended to what a link points at.
-    if (!OpenDataFileInPlace(out, strMailboxDirectory + kBackupName)) {
+    if (!OpenDataFileInPlace(out, BackupPathIn(strMailboxDirectory), CFile::modeReadWrite)) {
         in.Abort();
         return FALSE;
     }
+    DWORD nBefore = 0;
     try {
-        out.SeekToEnd();
+        nBefore = WholeBackupLength(out, strMailboxDirectory);
+        if (nBefore < out.GetLength())
+            out.SetLength(nBefore);
+        out.Seek(LONG(nBefore), CFile::begin);
         out.Write(kBackupSeparator, UINT(sizeof kBackupSeparator - 1));
         std::string block(kBlockSize, '\0');
         for (UINT n; (n = in.Read(block.data(), kBlockSize)) > 0;)
@@ -989,6 +1108,12 @@ BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath
         out.Close();
         in.Close();
     } catch (const CException&) {
+        // A copy in part would swallow the next one: the backup goes back to
+        // what it was.
+        try {
+            out.SetLength(nBefore);
+        } catch (const CException&) {
+        }
         out.Abort();
         in.Abort();
         return FALSE;
@@ -1083,6 +1208,10 @@ BOOL CBackupScanner::ReadBlock(const std::function<void(LONG)>& progress)
                 m_scan = Scan::separatorLine;
             else
                 m_nMatched = 0;
+            if (m_nMatched == 1 && m_nFirstMark < 0)
+                m_nFirstMark = nAt;
+            else if (m_nMatched == 0)
+                m_nFirstMark = -1;
             break;
         case Scan::separatorLine:
             if (c == '\n')
@@ -1128,6 +1257,20 @@ void CBackupScanner::ReadAll(const std::function<void(LONG)>& progress)
 {
     while (ReadBlock(progress)) {
     }
+}
+
+int64_t CBackupScanner::GetWholeEnd() const
+{
+    // No message yet: the line that made the file, before a separator that
+    // may have been begun.
+    if (m_messages.empty())
+        return m_nFirstMark >= 2 ? m_nFirstMark - 2 : m_nRead;
+    if (m_scan == Scan::afterMessage)
+        return m_nEnded;
+    // The last was cut short: it goes with its separator; before it the
+    // message that ended whole, or the line that made the file.
+    const int64_t nSeparator = m_messages.back().first - int64_t(sizeof kBackupSeparator - 1);
+    return std::max<int64_t>(nSeparator, 0);
 }
 
 std::string CBackupScanner::GetMessage(size_t n)

@@ -198,13 +198,20 @@ public:
     // gone is dropped, and the message goes to the Inbox.
     CDMFolderEntry* RouteMessage(const CMsgHeader& header);
 
+    // What a filing did, for whoever shows the folders: the message filed,
+    // its folder, and a copy whose body the body file had lost, freed for it.
+    struct CFiled {
+        CMsgHeader* pMessage = nullptr;
+        CDMFolderEntry* pFolder = nullptr;
+        const CMsgHeader* pReplaced = nullptr;
+    };
     // Files a received message file into its routed folder. The header
-    // length (at least 1) when filed, 0 for a duplicate of a message the
-    // folder holds (by a real "Message-Id"), -1 when the body could not be
-    // stored. The store is not saved here: the caller saves once the
+    // length (at least 1) when filed, 0 for a duplicate of a message a
+    // folder holds (by a real "Message-Id", in any folder), -1 when the body
+    // could not be stored. The store is not saved here: the caller saves once the
     // transfer's messages are in, and must not let the server delete them
     // when that save fails.
-    int FileReceivedMessage(LPCTSTR lpszPath);
+    int FileReceivedMessage(LPCTSTR lpszPath, CFiled* pFiled = nullptr);
     // A copy of an outgoing message (header text and body text) put into the
     // Outbox, its body stored; the caller sets its state and saves.
     CMsgHeader* AddToOutbox(CDMFolderEntry* pOutbox, const CMsgHeader& message);
@@ -213,8 +220,12 @@ public:
     // Appends the body part of a received file (after its header block) and
     // points the header at it; FALSE when it could not be written.
     BOOL StoreBodyFromFile(CMsgHeader& header, LPCTSTR lpszPath, LONG nHeaderLength);
-    // Appends the body of a text; the stored part stays in memory.
+    // Appends the body of a message text (up to its terminating line); the
+    // stored part stays in memory.
     BOOL StoreBody(CMsgHeader& header, const CString& strText);
+    // Appends a text the user wrote (a draft's) in its stored form
+    // (StoredBodyOf), whole; the stored form stays in memory.
+    BOOL StoreText(CMsgHeader& header, const CString& strText);
 
     LONG m_nLoadedFolders = -1;
 
@@ -234,6 +245,11 @@ private:
     // Bodies the body file no longer holds whole are cut to what is left
     // (the header file as it was kept aside), and the user is told.
     void CheckBodyFile(const CString& strHdrPath);
+    // A sending the program did not see to its end: what its record says
+    // comes into the store (the messages the server took into Sent, the one
+    // on its way marked as one that may have gone), the store is saved, the
+    // record goes and the user is told which message may have gone.
+    void FinishInterruptedSending(const CString& strHdrPath);
 
     CStringArray m_unused;
     std::vector<LONG> m_idTable;
@@ -254,8 +270,14 @@ CString MakeSyntheticMessageId();
 // With the keep-backup setting off FALSE; otherwise TRUE once the file
 // exists (made with its first line when missing).
 BOOL GetBackupSwitch(const CString& strMailboxDirectory, BOOL bKeepBackup);
-// Appends the separator line and the whole received file.
+// Appends the separator line and the whole received file. A copy the
+// program was stopped in the middle of (the backup does not end with a
+// message's terminating line) is taken out first, so that a cut copy is
+// only ever the last and loses only itself. FALSE when the file could not
+// be appended whole: then the backup is cut back to what it was.
 BOOL AppendToBackup(const CString& strMailboxDirectory, LPCTSTR lpszReceivedPath);
+// The backup's path in the mailbox directory.
+CString BackupPathIn(const CString& strMailboxDirectory);
 // The messages in the backup file; the callback hears each count as it is found.
 LONG CountBackupMessages(const CString& strMailboxDirectory, const std::function<void(LONG)>& progress = {});
 
@@ -282,6 +304,9 @@ public:
     // without its separator line and without the server's status line that
     // older backups kept in front.
     std::string GetMessage(size_t n);
+    // Once the whole file was read: where the last message it holds whole
+    // ends; what lies beyond was cut short.
+    int64_t GetWholeEnd() const;
 
 private:
     enum class Scan { beforeFirst, separatorLine, message, afterMessage };
@@ -293,8 +318,9 @@ private:
     // Where each message's text begins and ends (-1: not known yet).
     std::vector<std::pair<int64_t, int64_t>> m_messages;
     Scan m_scan = Scan::beforeFirst;
-    int m_nMatched = 0;    // of the first mark, or of the separator after a message
-    int m_nDot = 0;        // where the message is in a possible "." line
-    int64_t m_nEnded = 0;  // where the last message's terminating line ended
-    int64_t m_nRead = 0;   // file position of the next byte read
+    int m_nMatched = 0;         // of the first mark, or of the separator after a message
+    int m_nDot = 0;             // where the message is in a possible "." line
+    int64_t m_nEnded = 0;       // where the last message's terminating line ended
+    int64_t m_nFirstMark = -1;  // where the first separator began
+    int64_t m_nRead = 0;        // file position of the next byte read
 };

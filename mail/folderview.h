@@ -61,6 +61,12 @@ public:
     static LONG CountQueuedMessages(const CDMFolderEntry* pFolder);
     // Folders with unread mail bold (the top folder when it holds any).
     void PaintFolderRows() override;
+    // One message left the folder (only compared: it may have been freed)
+    // or came into it: its row in the list when the list shows the folder,
+    // the folder's row and the title follow, and nothing else is drawn
+    // again, so a transfer of many messages costs each message the same.
+    void FollowMessageLeft(const CMsgHeader* pMessage, CDMFolderEntry* pFolder, BOOL bUnread);
+    void FollowMessageCame(CMsgHeader* pMessage, CDMFolderEntry* pFolder);
     void RecountCurrentFolder() override { CountUnreadMessages(GetCurrentFolder(), TRUE); }
     CFolderTree* GetFolderTree() override { return &m_tree; }
     // From folder nFolder, message nMessage on, the first message holding

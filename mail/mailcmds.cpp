@@ -309,9 +309,16 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader*
         if (m_pTransfers)
             m_pTransfers->QueueAndSend(*pMessage);
     } else if (!(pDrafts = mail.StoreDraft(*pMessage))) {
+        // The compose window stays open with the text.
+        CString strText;
+        strText.Format("Your message could not be kept as a draft: your mail file \"%s\" could not be written (the "
+                       "disk may be full). It stays open so that nothing of it is lost.",
+                       static_cast<LPCTSTR>(m_pStore->GetBodyPath()));
+        MessageBeep(MB_ICONEXCLAMATION);
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    mail.DropDraft(pSource);
+    mail.DropSource(pSource);
     m_pStore->Save();
     NotifyFoldersChanged();
     RefreshMessageList();
@@ -321,6 +328,10 @@ LRESULT CMailFrame::OnFileComposed(BOOL bSend, CMsgHeader* pMessage, CMsgHeader*
         strWhere.Format("Your message was saved as a draft in the folder \"%s\", at the top of your mail folders. "
                         "Open it there to finish and send it.",
                         static_cast<const char*>(pDrafts->m_strName));
+        // The draft names its files; they themselves stay where they are.
+        if (pMessage->m_attachmentNames.GetSize() > 0)
+            strWhere += " The files you attached stay attached by their names: keep them where they are until the "
+                        "message is sent.";
         AfxMessageBox(strWhere, MB_OK | MB_ICONINFORMATION);
     }
     return 1;

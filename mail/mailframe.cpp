@@ -494,6 +494,18 @@ void CMailFrame::RepaintMessageList()
         m_pFolders->RefreshCurrentFolder(FALSE);
 }
 
+void CMailFrame::ShowMessageLeft(const CMsgHeader* pMessage, CDMFolderEntry* pFolder, BOOL bUnread)
+{
+    if (m_pFolders)
+        m_pFolders->FollowMessageLeft(pMessage, pFolder, bUnread);
+}
+
+void CMailFrame::ShowMessageCame(CMsgHeader* pMessage, CDMFolderEntry* pFolder)
+{
+    if (m_pFolders)
+        m_pFolders->FollowMessageCame(pMessage, pFolder);
+}
+
 void CMailFrame::ActivateMessageList()
 {
     if (m_pList && IsWindow(m_pList->m_hWnd))

@@ -121,6 +121,8 @@ public:
     void SetWaitCursor(BOOL bWait) override;
     void Beep(UINT nType) override;
     void RepaintMessageList() override;
+    void ShowMessageLeft(const CMsgHeader* pMessage, CDMFolderEntry* pFolder, BOOL bUnread) override;
+    void ShowMessageCame(CMsgHeader* pMessage, CDMFolderEntry* pFolder) override;
     void ActivateMessageList() override;
     // IMsgHeaderHolder: the find state lets go of a freed message.
     void OnHeaderFreed(CMsgHeader* pHeader) override;

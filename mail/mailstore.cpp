@@ -275,19 +275,34 @@ CDMFolderEntry* CMailStore::StoreDraft(const CMsgHeader& message)
     pDraft->Clone(message);
     pDraft->m_nState = CMsgHeader::stateSavedUnsent;
     pDraft->m_bRead = 1;
-    CString strBody = message.GetBody() ? message.GetBody() : "";
-    strBody += "\r\n.\r\n";
-    m_pStore->StoreBody(*pDraft, strBody);
+    // The files attached stay listed, by their paths.
+    pDraft->KeepDraftFiles();
+    // The text as the user wrote it, in the one form of a stored body.
+    if (!m_pStore->StoreText(*pDraft, message.GetBody() ? message.GetBody() : "")) {
+        delete pDraft;
+        return nullptr;
+    }
     pRoot->AddMessage(pDraft);
     return pRoot;
 }
 
-void CMailStore::DropDraft(const CMsgHeader* pSource)
+BOOL CMailStore::DropSource(const CMsgHeader* pSource)
 {
-    CDMFolderEntry* pRoot = m_pStore->FindFolder(CDMFolder::idRoot);
-    if (pSource && pRoot && pSource->m_nState == CMsgHeader::stateSavedUnsent)
-        if (const int nIndex = pRoot->IndexOfMessage(pSource); nIndex >= 0)
-            m_pStore->FreeMessage(pRoot, nIndex);
+    if (!pSource)
+        return FALSE;
+    const struct {
+        LONG nFolder;
+        LONG nState;
+    } kReplaced[] = {{CDMFolder::idRoot, CMsgHeader::stateSavedUnsent}, {CDMFolder::idOutbox, CMsgHeader::stateQueued}};
+    for (const auto& replaced : kReplaced) {
+        CDMFolderEntry* pFolder = m_pStore->FindFolder(replaced.nFolder);
+        const int nIndex = pFolder && pSource->m_nState == replaced.nState ? pFolder->IndexOfMessage(pSource) : -1;
+        if (nIndex >= 0) {
+            m_pStore->FreeMessage(pFolder, nIndex);
+            return TRUE;
+        }
+    }
+    return FALSE;
 }
 
 // ---------------------------------------------------------------------------

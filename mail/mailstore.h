@@ -63,12 +63,15 @@ public:
     // before the old rule goes, so the address is never without one.
     void AddRoute(CDMFolderEntry* pFolder, CFolderRoute* pOld, const CString& strAddress);
 
-    // A copy of the composed message, read and unsent, with its body stored,
-    // into the top folder, which is answered; null when there is none.
+    // A copy of the composed message, read and unsent, with its body stored
+    // and the files attached kept by their paths, into the top folder, which
+    // is answered; null when there is none or the body could not be stored.
     CDMFolderEntry* StoreDraft(const CMsgHeader& message);
-    // The stored draft a compose window was opened on leaves the top folder:
-    // it was sent, or a new draft stands in for it.
-    void DropDraft(const CMsgHeader* pSource);
+    // The stored message a compose window was opened on as it is leaves its
+    // folder once what was written in it was sent or kept as a draft, which
+    // stands in for it: a draft of the top folder, or a message of the
+    // Outbox that has not gone. FALSE when it was none of those.
+    BOOL DropSource(const CMsgHeader* pSource);
 
     // What a deletion of selected messages did.
     struct CDeletion {

@@ -92,6 +92,7 @@ void CMailSession::OnMessageCount(int nCount)
         m_owner.OnMessageCount(nCount);
 }
 BOOL CMailSession::CommitReceivedMail() { return m_owner.CommitReceivedMail(); }
+BOOL CMailSession::BeginTransmission() { return m_bReleased || m_owner.BeginTransmission(*this); }
 void CMailSession::OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving)
 {
     if (!m_bReleased)
@@ -127,7 +128,7 @@ CMailTransfers::~CMailTransfers()
 
 void CMailTransfers::OnHeaderFreed(CMsgHeader* pHeader)
 {
-    m_markedOnDisk.erase(pHeader);
+    m_tokened.erase(pHeader);
     for (CQueued& queued : m_queue)
         if (queued.pOriginal == pHeader)
             queued.pOriginal = nullptr;
@@ -157,6 +158,7 @@ void CMailTransfers::Release(CMailSession& session)
     if (session.m_bReleased)
         return;
     session.m_bReleased = TRUE;
+    NoteSendBack(session);
     // Deleted once the socket's handler has returned, even when a box it
     // shows meanwhile runs a loop of its own; only this connection.
     for (auto* pSlot : {&m_pReceive, &m_pSend})
@@ -325,10 +327,11 @@ void CMailTransfers::KeepUnknownSend(CMailSession& session)
     CString strSubject;
     if (CMsgHeader* pMessage = session.m_pOutgoing) {
         strSubject = pMessage->GetFieldForDisplay("Subject");
-        // Neither sent nor waiting: only the user sends it again.
+        // Neither sent nor waiting: only the user sends it again. The record
+        // says so until the store is saved when the sending ends.
         pMessage->SetMark(CMsgHeader::kSendUnknownField);
         std::erase_if(m_queue, [pMessage](const CQueued& queued) { return queued.pMessage == pMessage; });
-        m_store.Save();
+        m_bSaveDue = TRUE;
         session.m_pOutgoing = nullptr;
     }
     m_view.SetStatusText(LoadText(IDS_MAIL_UNSURE_STATUS));
@@ -358,6 +361,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         m_view.RepaintMessageList();
         Release(session);
         TellUnstoredMessages();
+        TellMissingFromBackup();
         TellRefusedMessages();
         return;
     }
@@ -367,6 +371,7 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         m_view.SetWaitCursor(TRUE);
         m_view.SetStatusText(RetrievedText());
         TellUnstoredMessages();
+        TellMissingFromBackup();
         break;
     }
     case popSend: {
@@ -377,15 +382,21 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         CDMFolderEntry* pSent = m_store.FindFolder(CDMFolder::idSent);
         int nIndex = pOutbox && session.m_pOutgoing ? pOutbox->IndexOfMessage(session.m_pOutgoing) : -1;
         if (nIndex >= 0 && pSent) {
+            // The record has it in Sent at once; the store is saved when the
+            // sending ends.
+            NoteSend(SendStep::sent, session.m_pOutgoing);
             CMsgHeader* pHeader = pOutbox->DetachMessageAt(nIndex);
             pHeader->m_nState = CMsgHeader::stateNormal;
+            pHeader->SetMark(CMsgHeader::kSendIdField, FALSE);
+            m_tokened.erase(pHeader);
             pSent->AddMessage(pHeader);
-            // Saved when the sending ends: until then the store on disk has
-            // it as one that may have gone, never as one still to send.
             m_bSaveDue = TRUE;
+            // Its row leaves the one list and comes into the other; the
+            // rest of each stays as it is.
+            m_view.ShowMessageLeft(pHeader, pOutbox, pHeader->m_bRead == 0);
+            m_view.ShowMessageCame(pHeader, pSent);
         }
         session.m_pOutgoing = nullptr;
-        m_view.RepaintMessageList();
         // The report follows the last message that goes: one that left its
         // folder while it waited will not.
         while (!m_queue.empty() && !IsStillToSend(m_queue.front())) {
@@ -402,15 +413,19 @@ void CMailTransfers::StateEnd(CMailSession& session, int nStep, int nError)
         Release(session);
         m_bSent = FALSE;
         if (bSend) {
-            m_view.NotifyFoldersChanged();
+            // Each message's rows followed it as it went; the news window
+            // takes the folders again once the sending is over.
             SendNextQueued();
-        } else {
-            m_view.SetWaitCursor(FALSE);
-            ReturnToIdle();
-            m_view.NotifyFoldersChanged();
-            TellRefusedMessages();
-            AskSendOutbox();
+            if (!m_pSend)
+                m_view.NotifyFoldersChanged();
+            m_view.ActivateMessageList();
+            break;
         }
+        m_view.SetWaitCursor(FALSE);
+        ReturnToIdle();
+        m_view.NotifyFoldersChanged();
+        TellRefusedMessages();
+        AskSendOutbox();
         m_view.ActivateMessageList();
         m_view.RepaintMessageList();
         break;
@@ -541,6 +556,21 @@ CString CMailTransfers::RetrievedText() const
     return strText;
 }
 
+void CMailTransfers::TellMissingFromBackup()
+{
+    if (m_nNotBackedUp == 0)
+        return;
+    CString strText;
+    strText.Format("%ld of the messages received could not be added to the backup of your mail \"%s\" (the disk may "
+                   "be full); the backup was left as it was before. The messages are in your folders, but reloading "
+                   "the backup will not bring them back.",
+                   long(m_nNotBackedUp), static_cast<LPCTSTR>(BackupPathIn(m_settings.strMailboxDirectory)));
+    m_nNotBackedUp = 0;
+    m_view.SetStatusText(strText);
+    m_view.Beep(MB_ICONEXCLAMATION);
+    Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
+}
+
 void CMailTransfers::TellUnstoredMessages()
 {
     if (m_nUnstored == 0)
@@ -562,6 +592,7 @@ void CMailTransfers::OnMessageCount(int nCount)
         m_view.Beep(MB_OK);
     m_nFiled = 0;
     m_nUnstored = 0;
+    m_nNotBackedUp = 0;
     m_nDuplicates = 0;
     m_view.SetStatusText(LoadText(IDS_MAIL_RETRIEVING));
     m_nPosition = 1;
@@ -575,16 +606,21 @@ int CMailTransfers::OnMessageReceived(int, LPCTSTR lpszFile)
     strText.Format("Getting %ld of %ld mail messages...", long(m_nPosition), long(m_nTotal));
     m_view.SetStatusText(strText);
     ++m_nPosition;
-    int nResult = m_store.FileReceivedMessage(lpszFile);
-    m_view.RepaintMessageList();
+    CDMFolder::CFiled filed;
+    int nResult = m_store.FileReceivedMessage(lpszFile, &filed);
+    // Only the rows of the message filed (and of a copy it stands in for).
+    if (filed.pReplaced)
+        m_view.ShowMessageLeft(filed.pReplaced, filed.pFolder, FALSE);
+    if (filed.pMessage)
+        m_view.ShowMessageCame(filed.pMessage, filed.pFolder);
     if (nResult < 0)
         ++m_nUnstored;  // it stays on the server
     if (nResult == 0)
         ++m_nDuplicates;
     if (nResult > 0) {
         ++m_nFiled;
-        if (m_bBackup)
-            AppendToBackup(m_settings.strMailboxDirectory, lpszFile);
+        if (m_bBackup && !AppendToBackup(m_settings.strMailboxDirectory, lpszFile))
+            ++m_nNotBackedUp;
     }
     return nResult;
 }
@@ -636,11 +672,13 @@ void CMailTransfers::CloseSessions()
     }
     if (m_pSend && m_pSend->m_pSocket) {
         // A message that went out whole may be on the server already: going
-        // now, its end is not known.
+        // now, its end is not known. One that did not waits again.
         const BOOL bUnknown = m_pSend->m_pSocket->IsAwaitingSendVerdict();
         m_pSend->m_pSocket->LetGo(TRUE);
         if (bUnknown)
             KeepUnknownSend(*m_pSend);
+        else
+            NoteSendBack(*m_pSend);
     }
     // What the sending did so far is saved; the messages that have not gone
     // wait for the next Send.
@@ -659,12 +697,15 @@ BOOL CMailTransfers::QueueAndSend(const CMsgHeader& message)
     pCopy->m_nState = CMsgHeader::stateQueued;
     m_view.SetStatusText("Message Queued");
     if (!m_pSend) {
-        MarkQueuedOnDisk(pCopy);
-        StartSend(pCopy, &message);
+        if (BeginSendingOnDisk(pCopy))
+            StartSend(pCopy, &message);
+        SaveIfSendingEnded();
     } else {
-        // Saved as waiting; it is saved as one that may have gone before it goes.
+        // Saved as waiting, with its token for the record when it goes.
         m_queue.push_back({pCopy, CDMFolder::idOutbox});
-        m_store.Save();
+        pCopy->SetField(CMsgHeader::kSendIdField, MakeSendToken());
+        if (m_store.Save())
+            m_tokened.insert(pCopy);
     }
     m_view.NotifyFoldersChanged();
     return IsSending();
@@ -701,12 +742,14 @@ BOOL CMailTransfers::PrepareMessageText(const CMsgHeader& original, CMsgHeader& 
     if (original.m_nState == CMsgHeader::stateNormal)
         return original.PrepareResend(out, m_settings.strFullName, m_settings.strReturnAddress, strBodyPath);
     if (original.m_nState == CMsgHeader::stateSavedUnsent) {
-        // A draft holds what the user wrote: its fields as written and its
-        // text made ready to travel as the compose window's Send makes it.
+        // A draft holds what the user wrote: its fields as written, its text
+        // and the files attached made ready to travel as the compose
+        // window's Send makes them.
         out.m_strHeaderText = original.BuildHeaderText();
         CString strText;
         original.GetBodyText(strText, strBodyPath);
         out.SetBody(strText);
+        original.TakeDraftFiles(out.m_attachmentNames);
         return out.BuildOutgoingMime(6);
     }
     // Otherwise the fields as written (less the program's own) and the
@@ -766,6 +809,7 @@ void CMailTransfers::MoveQueuedIntoOutbox(CDMFolderEntry* pOutbox)
         // It goes as a new Outbox message, which moves to Sent once the
         // server took it; a failed send leaves it in the Outbox.
         pCopy->m_nState = CMsgHeader::stateQueued;
+        m_view.ShowMessageCame(pCopy, pOutbox);
         const bool bDraft = pOriginal->m_nState == CMsgHeader::stateSavedUnsent;
         m_queue[i] = {pCopy, CDMFolder::idOutbox, !bDraft, bDraft ? nullptr : pOriginal, pFolder->m_nFolderId};
         bMoved = TRUE;
@@ -774,14 +818,14 @@ void CMailTransfers::MoveQueuedIntoOutbox(CDMFolderEntry* pOutbox)
             CMailStore upkeep;
             upkeep.SetFolders(&m_store);
             upkeep.MarkDelete(pFolder, pOriginal);
+            m_view.ShowMessageLeft(pOriginal, pFolder, pOriginal->m_bRead == 0);
+            m_view.ShowMessageCame(pOriginal, m_store.FindFolder(CDMFolder::idDeleted));
         }
     }
     std::erase_if(m_queue, [](const CQueued& queued) { return !queued.pMessage; });
     m_bMovingQueue = false;
-    if (bMoved) {
-        m_view.RepaintMessageList();
+    if (bMoved)
         m_view.NotifyFoldersChanged();
-    }
 }
 
 bool CMailTransfers::IsStillToSend(const CQueued& queued) const
@@ -803,38 +847,94 @@ void CMailTransfers::DropQueued(const CQueued& queued)
     const int nIndex = pFolder ? pFolder->IndexOfMessage(queued.pMessage) : -1;
     if (nIndex < 0)
         return;
-    m_markedOnDisk.erase(queued.pMessage);
+    m_tokened.erase(queued.pMessage);
+    m_view.ShowMessageLeft(queued.pMessage, pFolder, queued.pMessage->m_bRead == 0);
     m_store.FreeMessage(pFolder, nIndex);
     m_bSaveDue = TRUE;
-    m_view.RepaintMessageList();
     m_view.NotifyFoldersChanged();
 }
 
-void CMailTransfers::MarkQueuedOnDisk(CMsgHeader* pAlso)
+BOOL CMailTransfers::BeginSendingOnDisk(CMsgHeader* pAlso)
 {
-    std::vector<CMsgHeader*> marked;
-    const auto mark = [&](CMsgHeader* pMessage) {
-        if (!pMessage || !m_markedOnDisk.insert(pMessage).second || pMessage->IsSendUnknown())
+    std::vector<CMsgHeader*> given;
+    const auto give = [&](CMsgHeader* pMessage) {
+        if (!pMessage || m_tokened.count(pMessage))
             return;
-        pMessage->SetMark(CMsgHeader::kSendUnknownField);
-        marked.push_back(pMessage);
+        // A token of its own each time: a copy of a message carries the
+        // original's.
+        pMessage->SetField(CMsgHeader::kSendIdField, MakeSendToken());
+        given.push_back(pMessage);
     };
     for (const CQueued& queued : m_queue)
-        mark(queued.pMessage);
-    mark(pAlso);
-    m_store.Save();
-    m_bSaveDue = FALSE;
-    for (CMsgHeader* pMessage : marked)
-        pMessage->SetMark(CMsgHeader::kSendUnknownField, FALSE);
+        if (queued.nFolderId == CDMFolder::idOutbox)
+            give(queued.pMessage);
+    give(pAlso);
+    if (!given.empty() || !m_pRecord) {
+        if (!m_store.Save())
+            return FALSE;  // told; nothing goes that the record could not name
+        m_bSaveDue = FALSE;
+    }
+    m_tokened.insert(given.begin(), given.end());
+    if (!m_pRecord) {
+        auto pRecord = std::make_unique<CSendRecord>(m_settings.strMailboxDirectory);
+        if (!pRecord->Begin()) {
+            TellRecordNotWritten(pRecord->GetPath());
+            return FALSE;
+        }
+        m_pRecord = std::move(pRecord);
+    }
+    return TRUE;
+}
+
+BOOL CMailTransfers::NoteSend(SendStep step, const CMsgHeader* pMessage)
+{
+    const LPCTSTR pszToken = pMessage ? pMessage->GetOwnField(CMsgHeader::kSendIdField) : nullptr;
+    return m_pRecord && pszToken && m_pRecord->Note(step, pszToken);
+}
+
+BOOL CMailTransfers::BeginTransmission(CMailSession& session)
+{
+    // A message deleted meanwhile can never be sent again: it needs no note.
+    if (!session.m_pOutgoing || NoteSend(SendStep::going, session.m_pOutgoing))
+        return TRUE;
+    // It waits again, and so do the others.
+    session.m_pOutgoing = nullptr;
+    m_queue.clear();
+    TellRecordNotWritten(m_pRecord ? m_pRecord->GetPath() : m_settings.strMailboxDirectory + CSendRecord::kFileName);
+    return FALSE;
+}
+
+void CMailTransfers::NoteSendBack(CMailSession& session)
+{
+    if (session.m_nMode != 2 || !session.m_pOutgoing)
+        return;
+    NoteSend(SendStep::back, session.m_pOutgoing);
+    session.m_pOutgoing = nullptr;
+}
+
+void CMailTransfers::TellRecordNotWritten(const CString& strPath)
+{
+    CString strText;
+    strText.Format("Your mail was not sent: the program could not write to \"%s\", where it notes each message "
+                   "as it goes so that no message is sent twice. The messages stay in your outbox; make room on "
+                   "the disk and send them again.",
+                   static_cast<LPCTSTR>(strPath));
+    m_view.SetStatusText("Your mail was not sent.");
+    m_view.Beep(MB_ICONEXCLAMATION);
+    Tell(strText, MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
 
 void CMailTransfers::SaveSendingResult()
 {
-    if (!m_bSaveDue && m_markedOnDisk.empty())
+    if (!m_bSaveDue && !m_pRecord)
         return;
     m_bSaveDue = FALSE;
-    m_markedOnDisk.clear();
-    m_store.Save();
+    // The record goes once the store holds what it said; a store that could
+    // not be saved keeps it for the next load.
+    if (m_store.Save() && m_pRecord)
+        m_pRecord->End();
+    m_pRecord.reset();
+    m_tokened.clear();
 }
 
 void CMailTransfers::SaveIfSendingEnded()
@@ -868,10 +968,12 @@ int CMailTransfers::SendNextQueued()
         // The user sends it again knowing it may have gone before.
         if (pOutgoing->IsSendUnknown())
             pOutgoing->SetMark(CMsgHeader::kSendUnknownField, FALSE);
-        // The messages to go are saved as ones that may have gone, once for
-        // all of them; one queued since is saved so before it goes.
-        if (!m_markedOnDisk.count(pOutgoing))
-            MarkQueuedOnDisk(pOutgoing);
+        // The messages to go get their tokens in the saved store once for
+        // all of them; one queued since, before it goes.
+        if (!BeginSendingOnDisk(m_tokened.count(pOutgoing) ? nullptr : pOutgoing)) {
+            m_queue.clear();
+            break;
+        }
         StartSend(pOutgoing, &prepared);
         break;
     }
@@ -897,8 +999,6 @@ void CMailTransfers::AskSendOutbox()
     for (int i = pOutbox->GetMessageCount() - 1; i >= 0; --i)
         if (pOutbox->GetHeaderAt(i)->IsWaitingToSend())
             QueueMessage(pOutbox, pOutbox->GetHeaderAt(i));
-    m_view.RepaintMessageList();
-    m_view.NotifyFoldersChanged();
     SendNextQueued();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include "mail/folderstore.h"
 #include "mail/popsock.h"
+#include "mail/sendrecord.h"
 #include "platform/base/str.h"
 #include "platform/ui/wnd.h"
 #include "resources/messages.h"
@@ -28,6 +29,11 @@ public:
     virtual void Beep(UINT /*nType*/) {}
     // The message list shows the store again.
     virtual void RepaintMessageList() {}
+    // One message left the folder (it is only compared: it may have been
+    // freed; bUnread says whether it was unread) or came into it: the rows
+    // that show it and the folder follow, nothing else is drawn again.
+    virtual void ShowMessageLeft(const CMsgHeader* /*pMessage*/, CDMFolderEntry* /*pFolder*/, BOOL /*bUnread*/) {}
+    virtual void ShowMessageCame(CMsgHeader* /*pMessage*/, CDMFolderEntry* /*pFolder*/) {}
     // The message list becomes the active view: the message commands work
     // on it, whichever pane was active while the session ran.
     virtual void ActivateMessageList() {}
@@ -69,6 +75,7 @@ public:
     void OnMessageCount(int nCount) override;
     BOOL CommitReceivedMail() override;
     void OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving) override;
+    BOOL BeginTransmission() override;
 
     CMailTransfers& m_owner;
     int m_nMode;
@@ -130,6 +137,9 @@ public:
     void OnMessageCount(int nCount);
     BOOL CommitReceivedMail();
     void OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving);
+    // The session's message is noted as on its way before any of it goes;
+    // FALSE (the user told, the queue given up) when it cannot be.
+    BOOL BeginTransmission(CMailSession& session);
 
     LONG GetState() const { return m_nState; }
     BOOL IsSending() const { return m_pSend != nullptr; }
@@ -166,6 +176,8 @@ private:
     void TellBrokenStep(const CMailSession& session, int nStep, int nError);
     // Received messages the store could not take, told once the receive ends.
     void TellUnstoredMessages();
+    // Received messages the backup could not take, told once the receive ends.
+    void TellMissingFromBackup();
     // "There were ... retrieved." for the messages filed, and what was
     // passed over and why.
     CString RetrievedText() const;
@@ -186,12 +198,22 @@ private:
     // The queued messages from other folders become Outbox messages, so
     // every message to go is in the Outbox before the first goes.
     void MoveQueuedIntoOutbox(CDMFolderEntry* pOutbox);
-    // The store saved with every queued message (and the one given) marked
-    // on disk as one that may have gone: a crash before the store is saved
-    // again never sends one of them a second time unasked. One save for all.
-    void MarkQueuedOnDisk(CMsgHeader* pAlso);
+    // Every queued message (and the one given) gets its token in the record
+    // of the sending, and the store is saved with them, once for all; the
+    // record begins when the sending does. FALSE (the user told) when the
+    // store or the record could not be written: then nothing may go.
+    BOOL BeginSendingOnDisk(CMsgHeader* pAlso);
+    // A step of the message in the record, on the disk; FALSE when it could
+    // not be written (a message that cannot be noted as going does not go;
+    // the others leave the message in doubt at worst).
+    BOOL NoteSend(SendStep step, const CMsgHeader* pMessage);
+    void TellRecordNotWritten(const CString& strPath);
+    // A send session's message that neither went nor may have gone waits
+    // again: so the record says.
+    void NoteSendBack(CMailSession& session);
     // The store saved with what the sending did (the sent messages in Sent,
-    // the others waiting again), once; nothing when nothing is due.
+    // the others waiting again), once, and its record gone; nothing when
+    // nothing is due.
     void SaveSendingResult();
     // The same once nothing is being sent.
     void SaveIfSendingEnded();
@@ -225,10 +247,11 @@ private:
     bool IsStillToSend(const CQueued& queued) const;
     void DropQueued(const CQueued& queued);
     std::deque<CQueued> m_queue;  // first to send at the front
-    // Messages of the Outbox the store on disk holds as ones that may have
-    // gone (their mark is on disk only), while they wait and go; and whether
-    // a send's result waits for the store's save when the sending ends.
-    std::unordered_set<const CMsgHeader*> m_markedOnDisk;
+    // The record of the sending under way, and the messages whose token the
+    // saved store holds; and whether a send's result waits for the store's
+    // save when the sending ends.
+    std::unique_ptr<CSendRecord> m_pRecord;
+    std::unordered_set<const CMsgHeader*> m_tokened;
     BOOL m_bSaveDue = FALSE;
     // The queue's messages are being made ready (a box about one that cannot
     // go lets a second Send in, which waits for this one).
@@ -238,8 +261,9 @@ private:
     LONG m_nTotal = 0;
     LONG m_nPosition = 1;
     LONG m_nFiled = 0;
-    LONG m_nUnstored = 0;    // received but not stored: left on the server
-    LONG m_nDuplicates = 0;  // received again: the folder holds its Message-ID
+    LONG m_nUnstored = 0;     // received but not stored: left on the server
+    LONG m_nNotBackedUp = 0;  // filed, but not in the backup
+    LONG m_nDuplicates = 0;   // received again: the folder holds its Message-ID
     BOOL m_bSent = FALSE;
     BOOL m_bUnableToConnect = FALSE;
     BOOL m_bBackup = FALSE;

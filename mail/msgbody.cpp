@@ -1,5 +1,6 @@
 #include "mail/msgbody.h"
 
+#include "common/codec.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
@@ -77,6 +78,18 @@ LONG CMsgBody::AppendFromFile(LPCTSTR lpszPath, LONG nOffset)
     }
     return Append(text.data(), BodyLengthOf(text.data(), LONG(text.size())));
 }
+
+LONG CMsgBody::AppendStored(std::string_view stored)
+{
+    m_nStoredLength = 0;
+    if (stored.size() > size_t(INT32_MAX))
+        return -1;
+    return Append(stored.data(), LONG(stored.size()));
+}
+
+std::string StoredBodyOf(std::string_view text) { return StuffDotLines(text); }
+
+std::string TextOfStoredBody(std::string_view stored) { return UnstuffDotLines(stored); }
 
 LONG CMsgBody::ReadBody(LONG nLength, LONG nOffset, CString& strOut)
 {

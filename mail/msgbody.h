@@ -29,6 +29,8 @@ public:
     LONG AppendText(const CString& strText);
     // The same for a file, from byte nOffset to its end.
     LONG AppendFromFile(LPCTSTR lpszPath, LONG nOffset);
+    // Appends a body already in its stored form (StoredBodyOf), whole.
+    LONG AppendStored(std::string_view stored);
     // Appends a copy of a range of the body file; the new offset or -1.
     LONG CopyRange(LONG nOffset, LONG nLength);
     LONG GetStoredLength() const { return m_nStoredLength; }
@@ -116,6 +118,18 @@ private:
     CStringArray m_partValues;
     bool m_bFirstTextSeen = false;
 };
+
+// The one form of a message's text in the store, and in the memory of a
+// message that stands for one (received, stored, read from a file, a news
+// article): as it travels, a dot doubled at the start of every line that
+// begins with one, as received mail comes. Every writer of a body makes it
+// with StoredBodyOf and every reader takes the text back with
+// TextOfStoredBody; each undoes the other, byte for byte. A message being
+// composed holds its text until it is made ready to go
+// (CMsgHeader::BuildOutgoingMime), which gives it the stored form and the
+// terminating line.
+std::string StoredBodyOf(std::string_view text);
+std::string TextOfStoredBody(std::string_view stored);
 
 // The value of a parameter ("boundary", "name", "filename") of a header
 // value such as a content type, as RFC 2045 and RFC 2231 write them: quoted

@@ -145,6 +145,20 @@ void CMsgHeader::RemoveAttachments()
     DeleteParts();
 }
 
+void CMsgHeader::KeepDraftFiles()
+{
+    SetMark(kDraftFileField, FALSE);
+    for (int i = 0; i < m_attachmentNames.GetSize(); ++i)
+        AddField(kDraftFileField, m_attachmentNames.GetAt(i));
+}
+
+void CMsgHeader::TakeDraftFiles(CStringArray& names) const
+{
+    for (int i = 0; i < GetFieldCount(); ++i)
+        if (GetFieldName(i) == kDraftFileField)
+            names.Add(GetFieldValue(i));
+}
+
 void CMsgHeader::ParseFile(LPCTSTR lpszPath)
 {
     Clear();
@@ -295,6 +309,8 @@ bool IsInternalField(std::string_view name)
         CMsgHeader::kReplyStatusField,
         CMsgHeader::kOldReplyStatusField,
         CMsgHeader::kSendUnknownField,
+        CMsgHeader::kSendIdField,
+        CMsgHeader::kDraftFileField,
         CMsgHeader::kSavePathField,
         CMsgHeader::kBodyCutField,
     };
@@ -754,9 +770,9 @@ bool CMsgHeader::SerializeFields(CArchive& ar)
 int StuffDots(CString& strText, int nMode)
 {
     if (nMode == 1)
-        strText = CString(StuffDotLines(strText.view()));
+        strText = CString(StoredBodyOf(strText.view()));
     else if (nMode == 0)
-        strText = CString(UnstuffDotLines(strText.view()));
+        strText = CString(TextOfStoredBody(strText.view()));
     return strText.GetLength();
 }
 

@@ -29,6 +29,10 @@ public:
     // without the server's answer coming back: the server may hold it, so
     // it is not sent again unless the user sends it. Never transmitted.
     static constexpr char kSendUnknownField[] = "x-SendUnknown";
+    // An Outbox message's token in the record of a sending (mail/sendrecord.h).
+    static constexpr char kSendIdField[] = "x-SendId";
+    // A file a draft keeps attached, by its path; one field a file.
+    static constexpr char kDraftFileField[] = "x-DraftFile";
     // The store's marks, each "TRUE" when set: the message goes at the next
     // compression; it was answered (the second name is an older form).
     static constexpr char kMarkDeleteField[] = "MarkDelete";
@@ -61,6 +65,11 @@ public:
     // Empties what the parser fills; the read flag and the state stay.
     void Clear();
     void RemoveAttachments();
+    // The files in the attachment names kept as the draft's fields, in
+    // place of those it kept before; and the files a draft keeps, added to
+    // the names given.
+    void KeepDraftFiles();
+    void TakeDraftFiles(CStringArray& names) const;
 
     // Whether the last sending of the message ended without the server's
     // answer (kSendUnknownField).
@@ -256,7 +265,8 @@ std::string FoldedHeaderLine(std::string_view name, std::string_view value);
 bool IsInternalField(std::string_view name);
 
 // Dot transparency of message text: mode 1 doubles a dot that begins a line,
-// mode 0 takes one dot off a line that begins with two; other modes change
+// mode 0 takes one dot off a line that begins with two (the pair
+// StoredBodyOf and TextOfStoredBody, mail/msgbody.h); other modes change
 // nothing. Returns the new length.
 int StuffDots(CString& strText, int nMode);
 

@@ -139,6 +139,12 @@ void CMsgView::ShowFolder(CDMFolderEntry* pFolder)
     }
 }
 
+void CMsgView::AddMessageRow(CMsgHeader* pHeader)
+{
+    AddRowOf(pHeader);
+    SortList();
+}
+
 void CMsgView::DropRowsOf(const std::vector<CMsgHeader*>& gone)
 {
     // Mostly they are the selected rows: those are looked at first.

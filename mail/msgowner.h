@@ -65,11 +65,12 @@ public:
     // sending) goes into the Outbox and is sent, at once or after the send
     // that runs; the owner takes it. bSend 0: pMessage is a new header
     // holding the draft (header text and body), to be stored as a draft; the
-    // owner stores a copy and does not take it; pSource is the message the
-    // compose window was opened on (null: none), which the draft replaces
-    // when it is itself a stored draft. Either way the store is saved
-    // afterwards, so a reply mark set on the answered message before this
-    // call is kept.
+    // owner stores a copy and does not take it. pSource is the stored
+    // message the compose window was opened on as it is (null: none, or a
+    // reply or forward), which what was written in it replaces when it is a
+    // draft or a message of the Outbox that has not gone. Either way the
+    // store is saved afterwards, so a reply mark set on the answered message
+    // before this call is kept. 0 when nothing was done (the user was told).
     virtual LRESULT OnFileComposed(BOOL /*bSend*/, CMsgHeader* /*pMessage*/, CMsgHeader* /*pSource*/) { return 0; }
     // WM_MAIL_PUBLIC_REPLY, Public Posting Reply: a news compose window answering pHeader.
     virtual LRESULT OnComposePublicReply(CMsgHeader* /*pHeader*/) { return 0; }

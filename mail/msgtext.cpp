@@ -29,12 +29,7 @@ struct CShownPart {
     CString strType;
 };
 
-CString Unstuffed(std::string_view piece)
-{
-    CString s(piece);
-    StuffDots(s, 0);
-    return s;
-}
+CString Unstuffed(std::string_view piece) { return CString(TextOfStoredBody(piece)); }
 
 std::string_view Range(std::string_view text, LONG nStart, LONG nLength)
 {
@@ -319,7 +314,7 @@ void CMsgHeader::BuildPlainDisplayText(CString& strText) const
     CPartList scratch;
     const std::vector<CShownPart> parts = PartsOf(*this, scratch, strText.view());
     if (parts.empty()) {
-        StuffDots(strText, 0);
+        strText = Unstuffed(strText.view());
         return;
     }
     strText = AssembleDisplay(strText.view(), parts, false);
@@ -335,7 +330,7 @@ void CMsgHeader::GetMimeText(CString& strText) const
     }
     // One part (or parts without boundary lines): the message's own
     // encoding, character set and type.
-    StuffDots(strText, 0);
+    strText = Unstuffed(strText.view());
     strText =
         TextForDisplay(strText, LowerField(*this, "content-transfer-encoding"), LowerField(*this, "content-type"));
 }
@@ -345,7 +340,7 @@ void CMsgHeader::GetEncodedText(CString& strText) const
     CPartList scratch;
     const std::vector<CShownPart> parts = PartsOf(*this, scratch, strText.view());
     if (parts.empty())
-        StuffDots(strText, 0);
+        strText = Unstuffed(strText.view());
     else
         strText = AssembleDisplay(strText.view(), parts, false);
 }

@@ -76,6 +76,9 @@ public:
     void SetColumns();
     // The folder's messages, sorted by its sort column (newest first by date).
     void ShowFolder(CDMFolderEntry* pFolder);
+    // A row for a message that came into the folder shown, where the order
+    // puts it; the other rows stay as they are.
+    void AddMessageRow(CMsgHeader* pHeader);
     void ClearList();
     // The rows' marks, fonts and colours again from their messages.
     void RepaintRows();

@@ -317,7 +317,7 @@ BOOL CMsgHeader::BuildOutgoingMime(int nMode, LPCTSTR lpszBodyPath)
         JoinParts(parts, head, body);
     }
     head += "\r\n";
-    std::string strSent = StuffDotLines(body);
+    std::string strSent = StoredBodyOf(body);
     AppendDotEnd(strSent);
     const CString strBody(std::move(strSent));
     m_strHeaderText = CString(std::move(head));
@@ -352,8 +352,7 @@ BOOL CMsgHeader::BuildForwardMime(LPCTSTR lpszBodyPath)
             TellUnreadable(pPart->m_strFileName);
             return FALSE;
         }
-        StuffDots(strStored, 0);
-        const std::string data = DecodePartBytes(strStored.view(), pPart->m_strEncoding);
+        const std::string data = DecodePartBytes(TextOfStoredBody(strStored.view()), pPart->m_strEncoding);
         const CString strExtension = pPart->m_strFileName.Right(3);
         CString strUpper(strExtension);
         strUpper.MakeUpper();
@@ -381,7 +380,7 @@ BOOL CMsgHeader::BuildForwardMime(LPCTSTR lpszBodyPath)
     std::string body;
     JoinParts(parts, head, body);
     head += "\r\n";
-    std::string strSent = StuffDotLines(body);
+    std::string strSent = StoredBodyOf(body);
     AppendDotEnd(strSent);
     const CString strBody(std::move(strSent));
     m_strHeaderText = CString(std::move(head));
@@ -456,8 +455,9 @@ BOOL WriteMailFile(const CMsgHeader& header, LPCTSTR lpszPath)
     // an empty line the message never had.
     if (!strHead.view().ends_with("\r\n\r\n"))
         strHead += "\r\n";
-    const CString strText = strHead + header.m_strBodyText;
-    return lpszPath && WriteFileSafely(lpszPath, strText.view()) ? TRUE : FALSE;
+    // The text itself: ReadMailFile gives back exactly this.
+    const std::string strText = strHead.str() + TextOfStoredBody(header.m_strBodyText.view());
+    return lpszPath && WriteFileSafely(lpszPath, strText) ? TRUE : FALSE;
 }
 
 std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath)
@@ -471,23 +471,17 @@ std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath)
     const int nDot = strPath.ReverseFind('.');
     const bool bMailFile = nDot > nSlash && strPath.Mid(nDot).CompareNoCase(".dmm") == 0;
     if (!bMailFile) {
-        pHeader->SetBody(strText);
+        pHeader->SetBody(CString(StoredBodyOf(strText.view())));
         return pHeader;
     }
-    const int nHeaderLength = pHeader->ParseHeader(strText, strText.GetLength());
-    std::string_view body = strText.view().substr(size_t(nHeaderLength));
-    while (!body.empty() && (body.front() == '\r' || body.front() == '\n'))
-        body.remove_prefix(1);
-    if (body.size() > 5) {
-        const size_t nEnd = body.rfind("\r\n.\r\n");
-        if (nEnd != std::string_view::npos) {
-            size_t e = nEnd;
-            while (e > 0 && (body[e - 1] == '\r' || body[e - 1] == '\n'))
-                --e;
-            body = body.substr(0, e);
-        }
-    }
-    pHeader->SetBody(CString(body));
+    // The text after the header block, exactly as WriteMailFile wrote it: a
+    // line of the text's own that is only a dot, and the empty lines it
+    // begins with, are its own. A message without fields begins with the
+    // empty line alone.
+    int nHeaderLength = pHeader->ParseHeader(strText, strText.GetLength());
+    if (nHeaderLength == 0 && strText.view().starts_with("\r\n"))
+        nHeaderLength = 2;
+    pHeader->SetBody(CString(StoredBodyOf(strText.view().substr(size_t(nHeaderLength)))));
     return pHeader;
 }
 
@@ -504,7 +498,7 @@ void BuildSaveAsCopy(const CMsgHeader& message, const CString& strText, CMsgHead
         if (!strValue.IsEmpty())
             out.AddField(pszName, strValue);
     }
-    out.SetBody(strText);
+    out.SetBody(CString(StoredBodyOf(strText.view())));
 }
 
 void BuildSaveAsCopy(const CMsgHeader& message, CMsgHeader& out, LPCTSTR lpszBodyPath)

@@ -14,12 +14,13 @@ class CMsgHeader;
 CString EncodeHeaderValue(const CString& strName, const CString& strValue);
 
 // The fields as "Name: value" lines (the program's own fields left out), one
-// empty line, then the body text; written through a temporary file. Files
-// with more empty lines there (as this wrote before) read back the same.
+// empty line, then the text of the body (TextOfStoredBody, mail/msgbody.h);
+// written through a temporary file.
 BOOL WriteMailFile(const CMsgHeader& header, LPCTSTR lpszPath);
-// A file with the extension ".dmm" is a message (fields, then the body, its
-// terminating line cut off); any other file is plain text that becomes the
-// body. Null when the file cannot be read.
+// A file with the extension ".dmm" is a message: its fields, then exactly
+// the text WriteMailFile wrote, kept in its stored form (StoredBodyOf); any
+// other file is plain text that becomes the body. Null when the file cannot
+// be read.
 std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath);
 // What "Save As" writes for a stored message: Sender (or From), To, Date,
 // Subject and cc as whole fields (encoded words decoded), and the display text as

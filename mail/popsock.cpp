@@ -40,6 +40,7 @@ int TMailSink::OnMessageReceived(int, uint64_t, LPCTSTR) { return 0; }
 void TMailSink::OnMessageCount(int) {}
 BOOL TMailSink::CommitReceivedMail() { return TRUE; }
 void TMailSink::OnMessageTooLarge(int, uint64_t, uint64_t, BOOL) {}
+BOOL TMailSink::BeginTransmission() { return TRUE; }
 
 CString DescribePopResult(int nResult, const char* pszReply)
 {
@@ -411,7 +412,12 @@ LRESULT TAsyncPopSocket::OnPassReply(WPARAM, LPARAM lParam)
             SendStat();
         } else if (m_nMode == 2) {
             m_pSink->OnStatus(popSend);
-            SendXtndXmit();
+            if (m_pSink->BeginTransmission()) {
+                SendXtndXmit();
+            } else {
+                m_pSink->OnStatus(popQuit);
+                Quit();
+            }
         }
     } else {
         m_pSink->OnServerReply(popPass, m_strReply);

@@ -95,6 +95,9 @@ public:
     // bWhileArriving, what had arrived when the bound was passed (the
     // session then ends with POPSOCKET_MESSAGETOOLARGE).
     virtual void OnMessageTooLarge(int nMessage, uint64_t nSize, uint64_t nLimit, BOOL bWhileArriving);
+    // Asked once logged in, before XTND XMIT: FALSE ends the session with
+    // QUIT and nothing is transmitted.
+    virtual BOOL BeginTransmission();
 };
 
 // What a result code of the POP3 socket means, for the user; empty for

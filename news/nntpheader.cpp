@@ -1,6 +1,7 @@
 #include "news/nntpheader.h"
 
 #include "core/velnaroapp.h"
+#include "mail/msgbody.h"
 #include "platform/base/archive.h"
 
 IMPLEMENT_SERIAL(CNNTPMsgHeader, CMsgHeader, VERSIONABLE_SCHEMA | 2)
@@ -73,8 +74,11 @@ void CNNTPMsgHeader::Serialize(CArchive& ar)
 {
     CMsgHeader::Serialize(ar);
     if (ar.IsStoring()) {
+        // The file keeps the article's text as the server gave it, without
+        // the doubled dots of the stored form.
         LPCTSTR pszBody = GetBody();
-        const CString strBody = pszBody && CString(pszBody) != kRetrievingBodyText ? CString(pszBody) : CString();
+        const CString strBody =
+            pszBody && CString(pszBody) != kRetrievingBodyText ? CString(TextOfStoredBody(pszBody)) : CString();
         ar << kHeaderFormat;
         ar << m_strNewsgroup << m_nArticleNumber << m_strLastReference << m_strMessageId << m_bNew << strBody;
         ar << m_bPartFlag << m_nPartNumber << m_nTotalParts << m_strBaseSubject;
@@ -90,6 +94,8 @@ void CNNTPMsgHeader::Serialize(CArchive& ar)
         return;
     CString strBody;
     ar >> m_strNewsgroup >> m_nArticleNumber >> m_strLastReference >> m_strMessageId >> m_bNew >> strBody;
+    if (!strBody.IsEmpty())
+        strBody = CString(StoredBodyOf(strBody.view()));
     SetBody(strBody.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strBody));
     if (nFormat < 2)
         return;

@@ -3,6 +3,7 @@
 #include "news/groupbrowse.h"
 #include "news/newssource.h"
 #include "news/nntpheader.h"
+#include "mail/msgbody.h"
 #include "platform/base/collections.h"
 #include "platform/ui/app.h"
 #include "platform/ui/cursor.h"
@@ -366,9 +367,12 @@ void TNntpRetrieval::OnArticleText(const char* pszText)
         while (*pBody == ' ' || *pBody == '\t')
             ++pBody;
     }
+    // The reader took the doubled dots off; the article keeps its text in
+    // the stored form every reader of a message takes them off from.
+    const CString strStored(StoredBodyOf(pBody));
     pHeader->m_nBodyOffset = 0;
-    pHeader->SetBody(pBody);
-    pHeader->m_nBodyLength = LONG(std::strlen(pBody));
+    pHeader->SetBody(strStored);
+    pHeader->m_nBodyLength = strStored.GetLength();
 
     CNewsOutline& outline = m_pOwner->GetOutline();
     const int nRow = outline.FindItem(pHeader);
@@ -394,6 +398,7 @@ void TNntpRetrieval::OnArticleBody(const char* pszBody)
     const char* pszText = pszBody ? pszBody : "";
     CMsgHeader* pCurrent = m_pOwner->GetCurrentArticle();
     if (pCurrent) {
+        // The article's body, in its stored form already.
         pCurrent->m_nBodyOffset = 0;
         pCurrent->SetBody(pszText);
         pCurrent->m_nBodyLength = LONG(std::strlen(pszText));

@@ -11,6 +11,7 @@ public:
     using TClientSink::TClientSink;
     virtual void OnSocketClosed(TAsyncNntpSocket* pSocket) { (void)pSocket; }
     virtual void OnListProgress(int nLines) { (void)nLines; }
+    // The article's body in its stored form (StoredBodyOf, mail/msgbody.h).
     virtual void OnArticleBody(const char* pszBody) { (void)pszBody; }
     virtual void OnArticleText(const char* pszText) { (void)pszText; }
     virtual void OnGroupList(const char* pszReply) { (void)pszReply; }

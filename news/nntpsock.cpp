@@ -1,5 +1,6 @@
 #include "news/nntpsock.h"
 
+#include "mail/msgbody.h"
 #include "news/newssource.h"
 #include "news/nntpheader.h"
 #include "platform/base/registered.h"
@@ -869,8 +870,10 @@ BOOL TAsyncNntpSocket::DoBodyReply()
     if (m_pArticlePage)
         m_pArticlePage->Append(strText, strText.GetLength());
     CMsgHeader* pHeader = pJob ? pJob->GetCurrentHeader() : nullptr;
+    // The header keeps its text in the stored form, the doubled dots the
+    // reader took off given back.
     if (pHeader)
-        pHeader->AppendBody(strBody);
+        pHeader->AppendBody(CString(StoredBodyOf(strBody.view())));
     if (m_pSink) {
         m_pSink->OnArticleText(strText);
         m_pSink->StateEnd(NntpArticleBody, 0);

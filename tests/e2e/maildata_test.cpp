@@ -37,9 +37,11 @@
 #include "support/pump.h"
 
 #include "../mail/dovecot.h"
+#include "../mail/popserver.h"
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -58,11 +60,15 @@
 
 namespace {
 
-// Words: start (the mail window is not opened), receive, reload, book,
-// addentry, kill.
+// Words: start (the mail window is not opened), look (a report of the mail
+// as the window opened it, beside the report), outbox (that many messages
+// put into the Outbox first), receive (Send/Receive, the Outbox offer
+// answered Yes), compose (one more message sent as the compose window sends
+// it once two are in Sent), reload, book, addentry, kill.
 const char kModeVar[] = "VELNARO_MAILDATA_MODE";
 const char kReportVar[] = "VELNARO_MAILDATA_REPORT";
 const char kPortVar[] = "VELNARO_MAILDATA_POP3";
+const char kOutboxVar[] = "VELNARO_MAILDATA_OUTBOX";
 
 std::string Escaped(std::string s)
 {
@@ -108,11 +114,39 @@ void WriteReport(const std::string& path, BOOL started, CMailFrame* frame, const
                 const LPCTSTR id = header->GetField("Message-Id");
                 out << "msg\t" << folder->m_strName.str() << "\t" << (id ? id : "") << "\t" << Escaped(text.str())
                     << "\n";
+                const LPCTSTR subject = header->GetField("Subject");
+                out << "row\t" << folder->m_strName.str() << "\t" << (subject ? subject : "") << "\t"
+                    << (header->IsSendUnknown()     ? "doubt"
+                        : header->IsWaitingToSend() ? "waiting"
+                                                    : "")
+                    << "\n";
             }
         }
     }
     for (const std::string& entry : book)
         out << "book\t" << entry << "\n";
+}
+
+// A message as the compose window's Send hands it to the mail window.
+std::unique_ptr<CMsgHeader> OutgoingMessage(const std::string& subject)
+{
+    auto message = std::make_unique<CMsgHeader>();
+    message->m_strHeaderText =
+        ("From: Pat Example <pat@example.org>\r\nTo: kim@example.org\r\nSubject: " + subject + "\r\n\r\n").c_str();
+    message->SetBody(("Text of " + subject + "\r\n..a dotted line\r\n").c_str());
+    message->BuildOutgoingMime(1);
+    return message;
+}
+
+// Messages waiting in the Outbox, as compose windows put them there while
+// the program was offline.
+void FillOutbox(CDMFolder& store, int nCount)
+{
+    CDMFolderEntry* pOutbox = store.FindFolder(CDMFolder::idOutbox);
+    for (int n = 1; n <= nCount; ++n)
+        if (CMsgHeader* p = store.AddToOutbox(pOutbox, *OutgoingMessage("outgoing " + std::to_string(n))))
+            p->m_nState = CMsgHeader::stateQueued;
+    store.Save();
 }
 
 int RunChild(const std::string& mode, const std::string& report)
@@ -138,6 +172,10 @@ int RunChild(const std::string& mode, const std::string& report)
         mail.m_bRemoveFromServer = 1;
         if (!Has(mode, "start"))
             frame = dynamic_cast<CMailFrame*>(g_pApp->OpenMailWindow());
+        if (frame && Has(mode, "look"))
+            WriteReport(report + ".open", started, frame, book, responder);
+        if (frame && Has(mode, "outbox"))
+            FillOutbox(*frame->GetFolderView()->GetStore(), std::atoi(std::getenv(kOutboxVar)));
         const auto idle = [&] {
             return RunEventsUntil(
                 [&] {
@@ -149,6 +187,11 @@ int RunChild(const std::string& mode, const std::string& report)
         if (frame && Has(mode, "receive")) {
             frame->SendMessage(WM_COMMAND, ID_MAIL_SEND_RECEIVE, 0);
             RunEventsUntil([&] { return frame->IsTransferring(); }, 5000);
+            if (Has(mode, "compose")) {
+                CDMFolder& store = *frame->GetFolderView()->GetStore();
+                RunEventsUntil([&] { return store.FindFolder(CDMFolder::idSent)->GetMessageCount() >= 2; }, 60000);
+                frame->OnFileComposed(TRUE, OutgoingMessage("composed meanwhile").release(), nullptr);
+            }
             idle();
         }
         if (frame && Has(mode, "reload")) {
@@ -199,6 +242,7 @@ struct RunReport {
     bool started = false, mail = false;
     std::vector<std::string> asked;
     std::map<std::string, std::string> messages;  // Message-Id -> folder and body
+    std::map<std::string, std::string> rows;      // subject -> folder and mark
     std::vector<std::string> book;
 
     std::string Asked() const
@@ -210,27 +254,8 @@ struct RunReport {
     }
 };
 
-RunReport StartProgram(const std::string& home, const std::string& mode, unsigned short pop3Port)
+RunReport ReadReport(const std::string& report)
 {
-    const std::string report = home + ".report";
-    ::unlink(report.c_str());
-    const pid_t pid = StartChildTest("MailDataChild.DISABLED_Run", home,
-                                     {{kModeVar, mode}, {kReportVar, report}, {kPortVar, std::to_string(pop3Port)}});
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the program did not end in time: " << home;
-            return {};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (Has(mode, "kill"))
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-    else
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << " in " << home;
     RunReport r;
     std::ifstream in(report);
     std::string line;
@@ -247,11 +272,49 @@ RunReport StartProgram(const std::string& home, const std::string& mode, unsigne
             r.asked.push_back(cols[1]);
         else if (cols.size() >= 3 && cols[0] == "msg")
             r.messages[cols[2]] = cols[1] + ": " + (cols.size() > 3 ? cols[3] : "");
+        else if (cols.size() >= 3 && cols[0] == "row")
+            r.rows[cols[2]] = cols[1] + (cols.size() > 3 && !cols[3].empty() ? " " + cols[3] : "");
         else if (cols.size() >= 2 && cols[0] == "book")
             r.book.push_back(cols[1]);
     }
     ::unlink(report.c_str());
     return r;
+}
+
+// One start of the program; with "killed" in the mode something else kills
+// it (its process id is in *pPid while it runs), and *pOpened gets the
+// report of "look".
+RunReport StartProgram(const std::string& home, const std::string& mode, unsigned short pop3Port,
+                       std::vector<std::pair<std::string, std::string>> environment = {},
+                       std::atomic<pid_t>* pPid = nullptr, RunReport* pOpened = nullptr)
+{
+    const std::string report = home + ".report";
+    ::unlink(report.c_str());
+    environment.insert(environment.end(),
+                       {{kModeVar, mode}, {kReportVar, report}, {kPortVar, std::to_string(pop3Port)}});
+    const pid_t pid = StartChildTest("MailDataChild.DISABLED_Run", home, environment);
+    if (pPid)
+        *pPid = pid;
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the program did not end in time: " << home;
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (pPid)
+        *pPid = 0;
+    if (Has(mode, "kill") || Has(mode, "killed"))
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    else
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << " in " << home;
+    if (pOpened)
+        *pOpened = ReadReport(report + ".open");
+    return ReadReport(report);
 }
 
 std::string Message(int n)
@@ -328,6 +391,108 @@ TEST_F(MailData, AKillAfterTheFirstReceiveLosesNoMail)
     ASSERT_TRUE(second.mail) << second.Asked();
     EXPECT_EQ(second.messages, (std::map<std::string, std::string>{Listed(1), Listed(2), Listed(3)}));
     EXPECT_TRUE(second.asked.empty()) << second.Asked();
+}
+
+// A sending of many stopped by a kill at chosen moments of the server. At
+// the next start the messages the server took are in Sent, the one on its
+// way (if any) stays in the Outbox as one that may have gone and the user is
+// told which, and the others wait: the Outbox offer sends them, and no
+// message reaches the server twice. One row stops the program after a save
+// of its own in the middle of the sending (one more message sent from a
+// compose window).
+TEST_F(MailData, ASendingStoppedByAKillSendsNoMessageTwice)
+{
+    constexpr int kMessages = 8;
+    struct KillPoint {
+        const char* name;
+        const char* moment;  // PopScript::at
+        int n;
+        bool compose;
+        int taken;  // messages the server holds when the program is killed
+        int doubt;  // messages then in doubt
+    };
+    // Connection 1 is the receive that leads to the Outbox offer.
+    const KillPoint points[] = {
+        {"while the server takes the fourth message, before its answer", "data", 4, false, 4, 1},
+        {"right after the answer to the fourth message", "answered", 4, false, 4, -1},
+        {"at the login for the sixth message", "user", 7, false, 5, 0},
+        {"after a save in the middle, while the server takes the sixth", "data", 6, true, 6, 1},
+    };
+    int nRow = 0;
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(point.name);
+        const std::string home = NewHome("send" + std::to_string(nRow++));
+        std::atomic<pid_t> child{0};
+        std::atomic<bool> armed{true};
+        PopScript script;
+        script.connections = 1000;
+        script.at = [&](const std::string& moment, int n) {
+            if (armed && moment == point.moment && n == point.n) {
+                armed = false;
+                if (const pid_t pid = child)
+                    ::kill(pid, SIGKILL);
+            }
+        };
+        CScriptedPopServer server(script);
+        StartProgram(home, point.compose ? "outbox receive compose killed" : "outbox receive killed", server.Port(),
+                     {{kOutboxVar, std::to_string(kMessages)}}, &child);
+        ASSERT_FALSE(armed) << "the kill's moment never came";
+        const auto subjectsOf = [](const std::vector<std::string>& texts) {
+            std::vector<std::string> subjects;
+            for (const std::string& text : texts)
+                if (const size_t at = text.find("Subject: "); at != std::string::npos)
+                    subjects.push_back(text.substr(at + 9, text.find("\r\n", at) - at - 9));
+            return subjects;
+        };
+        const std::vector<std::string> taken = subjectsOf(server.Transmitted());
+        ASSERT_EQ(int(taken.size()), point.taken);
+
+        RunReport opened;
+        const RunReport last = StartProgram(home, "look receive", server.Port(), {}, nullptr, &opened);
+        ASSERT_TRUE(opened.mail) << opened.Asked();
+        std::set<std::string> inSent, doubtful, waiting;
+        for (const auto& [subject, where] : opened.rows) {
+            if (where == "Sent")
+                inSent.insert(subject);
+            else if (where == "Outbox doubt")
+                doubtful.insert(subject);
+            else if (where == "Outbox waiting")
+                waiting.insert(subject);
+            else
+                ADD_FAILURE() << subject << ": " << where;
+        }
+        EXPECT_EQ(inSent.size() + doubtful.size() + waiting.size(), size_t(kMessages + (point.compose ? 1 : 0)));
+        for (const std::string& subject : inSent)
+            EXPECT_TRUE(std::count(taken.begin(), taken.end(), subject)) << subject << " is in Sent, not taken";
+        for (const std::string& subject : taken)
+            EXPECT_TRUE(inSent.count(subject) || doubtful.count(subject)) << subject << " was taken, and waits";
+        if (point.doubt >= 0)
+            EXPECT_EQ(doubtful.size(), size_t(point.doubt));
+        EXPECT_LE(doubtful.size(), 1u);
+        // Told which one, and only that.
+        ASSERT_EQ(opened.asked.size(), doubtful.size()) << opened.Asked();
+        if (!doubtful.empty())
+            EXPECT_NE(opened.asked[0].find("\"" + *doubtful.begin() + "\" was on its way"), std::string::npos)
+                << opened.Asked();
+        if (point.compose)
+            EXPECT_TRUE(opened.rows.count("composed meanwhile"));
+
+        // The offer sends what waits, once; the one in doubt stays.
+        ASSERT_TRUE(last.mail) << last.Asked();
+        std::vector<std::string> all = subjectsOf(server.Transmitted());
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a message went twice";
+        // Each message the server has is one it took before the kill or one
+        // that waited, and the one in doubt only if it did take it.
+        std::set<std::string> expected = inSent;
+        expected.insert(waiting.begin(), waiting.end());
+        for (const std::string& subject : doubtful)
+            if (std::count(taken.begin(), taken.end(), subject))
+                expected.insert(subject);
+        EXPECT_EQ(std::set<std::string>(all.begin(), all.end()), expected);
+        for (const auto& [subject, where] : last.rows)
+            EXPECT_EQ(where, doubtful.count(subject) ? "Outbox doubt" : "Sent") << subject;
+    }
 }
 
 enum Damage { emptied, cutHalf, flipped, directory, fifo, linked };

@@ -263,6 +263,60 @@ TEST_F(MailWindow, TheAttachmentButtonShowsThatFilesAreAttached)
     EXPECT_TRUE(pButton->isEnabled());
 }
 
+// A draft keeps the files attached to it: Send To Draft says they stay
+// attached by their names, and the draft opened (twice) has them listed and
+// its attachment button pressed.
+TEST_F(MailWindow, ADraftComesBackWithItsFiles)
+{
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pWindow, nullptr);
+    ClickControl(pWindow->GetMessageView(), IDC_MSG_SUBJECT);
+    TypeText("figures");
+    const std::string file = m_home.path().toStdString() + "/report.txt";
+    std::ofstream(file, std::ios::binary) << "figures\n";
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        ShowModalWindow(pDlg);
+        ClickControl(pDlg, IDC_ATTACH_ADD_FILE);
+        ClickControl(pDlg, IDOK);
+        return IDOK;
+    });
+    m_responder.AnswerDialog([&](CWnd* pOpen) {
+        static_cast<CFileDialog*>(pOpen)->Choose(file.c_str());
+        return IDOK;
+    });
+    ChooseMenuItem(pWindow, ID_MSG_ADD_ATTACHMENTS);
+    RunEventsFor(50);
+    CDMFolderEntry* pRoot = pMail->GetFolderView()->GetStore()->FindFolder(CDMFolder::idRoot);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        SCOPED_TRACE(nRound);
+        auto* pCompose = dynamic_cast<CMailComposeView*>(pWindow->GetMessageView());
+        ASSERT_NE(pCompose, nullptr);
+        ASSERT_EQ(pCompose->m_pHeader->m_attachmentNames.GetSize(), 1);
+        EXPECT_EQ(pCompose->m_pHeader->m_attachmentNames.GetAt(0).str(), file);
+        QAction* pButton = ToolBarButton(pWindow, ID_MSG_ADD_ATTACHMENTS);
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_TRUE(RunEventsUntil([&] { return pButton->isChecked(); }, 3000));
+        const HWND hWindow = pWindow->m_hWnd;
+        const size_t nAsked = m_responder.Asked().size();
+        ChooseMenuItem(pWindow, ID_MSG_SEND_TO_DRAFT);
+        ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hWindow); }, 5000));
+        ASSERT_EQ(m_responder.Asked().size(), nAsked + 1);
+        EXPECT_NE(m_responder.Asked()[nAsked].text.find("The files you attached stay attached by their names"),
+                  std::string::npos)
+            << m_responder.Asked()[nAsked].text;
+        ASSERT_EQ(pRoot->GetMessageCount(), 1);
+        pMail->GetFolderView()->SelectFolderRow(pRoot);
+        ASSERT_EQ(list.GetRowCount(), 1);
+        ClickWidget(Viewport(list), RowPoint(list, 0), TRUE);
+        pWindow = FindMessageFrame(TRUE, messageKindMail);
+        ASSERT_NE(pWindow, nullptr);
+    }
+}
+
 // Messages reached with the reading window's Next and Previous are read:
 // their rows lose their bold, the Inbox's row too once none is left
 // unread, and the status line's count follows at once.
@@ -547,6 +601,128 @@ TEST_F(MailWindow, ALongFieldIsPaintedCutAndAnsweredAndSavedWhole)
     const std::string savedHuge = CString(pSaved->GetField("Subject")).str();
     EXPECT_EQ(savedHuge.size(), 2 + huge.size() - 1);
     EXPECT_TRUE(savedHuge == "E:" + huge.substr(1));
+}
+
+// What the user wrote comes back byte for byte: a text kept as a draft,
+// opened from the top folder and kept again, twice; saved from the compose
+// window to a mail file and opened from it; and a received message whose
+// sender wrote a line that is only a dot, saved from the reading window and
+// opened. The texts hold such a line, lines that begin with dots, empty
+// lines at the start and a last line without its line break.
+TEST_F(MailWindow, WhatTheUserWroteComesBackByteForByte)
+{
+    const std::vector<std::string> texts = {"Dear Joe,\r\n.\r\nThe account number is 1234.",
+                                            "\r\n\r\n..hidden\r\n...three dots\r\nlast line\r\n", "."};
+    SeedInbox({});
+    {
+        auto* p = new CMsgHeader;
+        p->AddField("From", "Ann <ann@example.com>");
+        p->AddField("To", "joe@example.com");
+        p->AddField("Subject", "account");
+        p->m_nState = CMsgHeader::stateNormal;
+        // As it came: the sender's lines that begin with a dot doubled.
+        m_pStore->StoreBody(*p, "Dear Joe,\r\n..\r\nThe account number is 1234...\r\n..x\r\n");
+        m_pStore->FindFolder(CDMFolder::idInbox)->AddMessage(p);
+        m_pStore->Save();
+    }
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    const auto body = [](CMailBodyFrame* pFrame) {
+        CString s;
+        pFrame->GetMessageView()->GetDlgItemText(IDC_MSG_BODY, s);
+        return s.str();
+    };
+    const auto typeLines = [](const std::string& text) {
+        for (size_t at = 0;;) {
+            const size_t nEnd = text.find("\r\n", at);
+            TypeText(text.substr(at, nEnd == std::string::npos ? std::string::npos : nEnd - at).c_str());
+            if (nEnd == std::string::npos)
+                break;
+            PressKey(Qt::Key_Return);
+            at = nEnd + 2;
+        }
+    };
+    const auto openRow = [&](LONG nFolder, const std::string& subject) {
+        pMail->GetFolderView()->SelectFolderRow(pMail->GetFolderView()->GetStore()->FindFolder(nFolder));
+        for (int r = 0; r < list.GetRowCount(); ++r)
+            if (list.GetRowText(r, 1).str() == subject)
+                ClickWidget(Viewport(list), RowPoint(list, r), TRUE);
+    };
+    const auto keepAsDraft = [&](CMailBodyFrame* pCompose) {
+        const HWND hWindow = pCompose->m_hWnd;
+        ChooseMenuItem(pCompose, ID_MSG_SEND_TO_DRAFT);
+        return RunEventsUntil([&] { return !IsWindow(hWindow); }, 5000);
+    };
+    const auto saveAndOpen = [&](CMailBodyFrame* pFrom, const std::string& path) -> CMailBodyFrame* {
+        std::remove(path.c_str());
+        m_responder.AnswerDialog([&](CWnd* pDlg) {
+            static_cast<CFileDialog*>(pDlg)->Choose(path.c_str());
+            return IDOK;
+        });
+        ChooseMenuItem(pFrom, ID_MSG_SAVE_AS);
+        if (!RunEventsUntil([&] { return std::filesystem::exists(path); }, 5000))
+            return nullptr;
+        GetWidget(pFrom)->close();
+        RunEventsFor(50);
+        // File Open in a new compose window hands a mail file to the mail
+        // window, which opens it in a compose window.
+        ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+        CMailBodyFrame* pNew = FindMessageFrame(TRUE, messageKindMail);
+        if (!pNew)
+            return nullptr;
+        m_responder.AnswerDialog([&](CWnd* pDlg) {
+            static_cast<CFileDialog*>(pDlg)->Choose(path.c_str());
+            return IDOK;
+        });
+        // The compose window, unchanged, takes the file's message.
+        ChooseMenuItem(pNew, ID_MSG_OPEN);
+        RunEventsFor(50);
+        return FindMessageFrame(TRUE, messageKindMail);
+    };
+
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        const std::string subject = "text " + std::to_string(i);
+        SCOPED_TRACE(subject);
+        ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+        CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+        ASSERT_NE(pCompose, nullptr);
+        ClickControl(pCompose->GetMessageView(), IDC_MSG_TO);
+        TypeText("ann@example.com");
+        ClickControl(pCompose->GetMessageView(), IDC_MSG_SUBJECT);
+        TypeText(subject.c_str());
+        ClickControl(pCompose->GetMessageView(), IDC_MSG_BODY);
+        typeLines(text);
+        ASSERT_EQ(body(pCompose), text);
+        ASSERT_TRUE(keepAsDraft(pCompose));
+        for (int nRound = 1; nRound <= 2; ++nRound) {
+            openRow(CDMFolder::idRoot, subject);
+            pCompose = FindMessageFrame(TRUE, messageKindMail);
+            ASSERT_NE(pCompose, nullptr);
+            EXPECT_EQ(body(pCompose), text) << "draft opened, round " << nRound;
+            ASSERT_TRUE(keepAsDraft(pCompose));
+        }
+        EXPECT_EQ(pMail->GetFolderView()->GetStore()->FindFolder(CDMFolder::idRoot)->GetMessageCount(), int(i + 1));
+        openRow(CDMFolder::idRoot, subject);
+        pCompose = FindMessageFrame(TRUE, messageKindMail);
+        ASSERT_NE(pCompose, nullptr);
+        CMailBodyFrame* pOpened = saveAndOpen(pCompose, m_home.path().toStdString() + "/kept.dmm");
+        ASSERT_NE(pOpened, nullptr);
+        EXPECT_EQ(body(pOpened), text) << "mail file opened";
+        GetWidget(pOpened)->close();
+        RunEventsFor(50);
+    }
+
+    openRow(CDMFolder::idInbox, "account");
+    CMailBodyFrame* pReader = FindMessageFrame(FALSE, messageKindMail);
+    ASSERT_NE(pReader, nullptr);
+    const std::string shown = body(pReader);
+    EXPECT_EQ(shown, "Dear Joe,\r\n.\r\nThe account number is 1234...\r\n.x\r\n");
+    CMailBodyFrame* pOpened = saveAndOpen(pReader, m_home.path().toStdString() + "/account.dmm");
+    ASSERT_NE(pOpened, nullptr);
+    EXPECT_EQ(body(pOpened), shown);
+    GetWidget(pOpened)->close();
 }
 
 // Closing a changed message asks to save it; Yes opens Save As, and Cancel

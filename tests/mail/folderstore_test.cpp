@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,9 +292,11 @@ TEST_F(FolderStore, FilingCases)
     EXPECT_GT(File(Message("<e@x>", "stranger@example.com", "hi")), 0);
     EXPECT_EQ(pFriends->GetMessageCount(), 1);
     EXPECT_EQ(pInbox->GetMessageCount(), 7);
-    // The same id in another folder is no duplicate there.
-    EXPECT_GT(File(Message("<a@x>", "pal@example.com", "copy")), 0);
-    EXPECT_EQ(pFriends->GetMessageCount(), 2);
+    // The same id in another folder than the one it is routed to is a
+    // duplicate all the same: the message is not filed twice.
+    EXPECT_EQ(File(Message("<a@x>", "pal@example.com", "copy")), 0);
+    EXPECT_EQ(pFriends->GetMessageCount(), 1);
+    EXPECT_EQ(pInbox->GetMessageCount(), 7);
 
     // Saved and loaded again, every body is where its header says.
     ASSERT_TRUE(m_store.Save());
@@ -339,6 +342,86 @@ TEST_F(FolderStore, OutboxCopyAndStates)
     EXPECT_EQ(pCopy->m_nState, CMsgHeader::stateQueued);
     EXPECT_TRUE(m_store.SetMessageState(pCopy, 1));
     EXPECT_TRUE(std::filesystem::exists(Path("messages.hdr")));
+}
+
+// The record a sending left behind, replayed at the next load: what the
+// server took goes to Sent, the one on its way is marked as one that may
+// have gone and named to the user, the others wait; a last line without its
+// end is no step; a record that is not one is kept aside and told of, and
+// the steps read whole before the damage still count. The store holds the
+// result and the record is gone.
+TEST_F(FolderStore, TheRecordOfASendingTellsTheNextLoadWhatBecameOfEachMessage)
+{
+    const std::string kStart = "Velnaro sending record\n";
+    const std::string a = "00000000000000aa", b = "00000000000000bb", c = "00000000000000cc";
+    struct Case {
+        const char* name;
+        std::string record;
+        std::string sent, doubt;  // subjects, one letter each
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"one taken, one on its way", kStart + "going " + a + "\nsent " + a + "\ngoing " + b + "\n", "a", "b", false},
+        {"the line of the next cut short", kStart + "going " + a + "\nsent " + a + "\ngoing " + b, "a", "", false},
+        {"one back, then taken", kStart + "going " + a + "\nback " + a + "\ngoing " + c + "\nsent " + c + "\n", "c", "",
+         false},
+        {"not a record", "going " + a + "\n", "", "", true},
+        {"damage after a step", kStart + "going " + a + "\nsent " + a + "\nxx" + b + "\n", "a", "", true},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string box = m_dir.path() + "/box" + std::to_string(n++) + "/";
+        std::filesystem::create_directory(box);
+        {
+            CDMFolder store;
+            store.SetMailboxDirectory(box.c_str());
+            store.SetRootName("joe@example.com");
+            store.Load();
+            for (const std::string& token : {a, b, c}) {
+                CMsgHeader message;
+                message.m_strHeaderText = ("To: x@y\r\nSubject: " + token.substr(15) + "\r\n\r\n").c_str();
+                message.m_strBodyText = "text\r\n.\r\n";
+                CMsgHeader* p = store.AddToOutbox(store.FindFolder(CDMFolder::idOutbox), message);
+                p->m_nState = CMsgHeader::stateQueued;
+                p->SetField(CMsgHeader::kSendIdField, token.c_str());
+            }
+            ASSERT_TRUE(store.Save());
+        }
+        WriteAll(box + "messages.snd", k.record);
+        const size_t nAsked = m_responder.Asked().size();
+        CDMFolder store;
+        store.SetMailboxDirectory(box.c_str());
+        ASSERT_EQ(1, store.Load());
+        std::string sent, doubt, waiting;
+        for (CMsgHeader* p : store.FindFolder(CDMFolder::idSent)->GetMessages())
+            sent += p->GetField("Subject");
+        for (CMsgHeader* p : store.FindFolder(CDMFolder::idOutbox)->GetMessages())
+            (p->IsSendUnknown() ? doubt : waiting) += p->GetField("Subject");
+        EXPECT_EQ(sent, k.sent);
+        EXPECT_EQ(doubt, k.doubt);
+        EXPECT_EQ(sent.size() + doubt.size() + waiting.size(), 3u);
+        std::vector<std::string> told;
+        for (size_t i = nAsked; i < m_responder.Asked().size(); ++i)
+            told.push_back(m_responder.Asked()[i].text);
+        ASSERT_EQ(told.size(), size_t(k.doubt.size() + (k.damaged ? 1 : 0)));
+        if (!k.doubt.empty())
+            EXPECT_NE(told.back().find("\"" + k.doubt + "\" was on its way"), std::string::npos) << told.back();
+        if (k.damaged) {
+            EXPECT_NE(told.front().find("messages.snd"), std::string::npos) << told.front();
+            bool bKept = false;
+            for (const auto& e : std::filesystem::directory_iterator(box))
+                bKept = bKept || e.path().filename().string().rfind("messages.snd.damaged-", 0) == 0;
+            EXPECT_TRUE(bKept);
+        }
+        EXPECT_FALSE(std::filesystem::exists(box + "messages.snd"));
+        // What the next load finds is the store as it was left.
+        CDMFolder again;
+        again.SetMailboxDirectory(box.c_str());
+        ASSERT_EQ(1, again.Load());
+        EXPECT_EQ(again.FindFolder(CDMFolder::idSent)->GetMessageCount(), int(k.sent.size()));
+        EXPECT_EQ(m_responder.Asked().size(), nAsked + told.size());
+    }
 }
 
 TEST_F(FolderStore, FailedSaveKeepsTheOldFileAndTells)
@@ -457,6 +540,100 @@ TEST_F(FolderStore, BackupFile)
     WriteAll(Path("savemail.$$$"), text);
     EXPECT_EQ(CountBackupMessages(m_mailbox.c_str()), 2);
     EXPECT_EQ(CountBackupMessages((m_dir.path() + "/none/").c_str()), 0);
+}
+
+// A copy in the backup cut short wherever the program stopped while it was
+// appended loses only itself: at the end of the backup the reader ends it
+// with the file, and the next append takes it out before it adds its own,
+// so the messages before and after it read back whole, as received (one of
+// them quoting a separator line in its text). The cut is tried at every
+// byte of the cut copy's record; and a real kill of a process appending
+// copies of a large message ends the same.
+TEST_F(FolderStore, ABackupCopyCutShortLosesOnlyItself)
+{
+    const std::string kSeparator = "\r\n>>>>NEW MESSAGE<<<<\r\n";
+    const std::string kStart = "Backup file created at: x";
+    const std::string first = "From: a@x\r\nSubject: first\r\n\r\nFirst text.\r\n.\r\n";
+    const std::string cut = "From: b@x\r\nSubject: cut\r\n\r\nA line\r\n..dotted\r\nlast\r\n.\r\n";
+    const std::string third = "From: c@x\r\nSubject: third\r\n\r\nYou wrote:\r\n>>>>NEW MESSAGE<<<<\r\n"
+                              "From: forged@x\r\n\r\nquoted\r\n.\r\n";
+    const std::string fourth = "From: d@x\r\nSubject: fourth\r\n\r\nFourth text.\r\n.\r\n";
+    const auto messages = [&] {
+        CBackupScanner scanner;
+        EXPECT_TRUE(scanner.Open(m_mailbox.c_str()));
+        scanner.ReadAll();
+        std::vector<std::string> texts;
+        for (LONG i = 0; i < scanner.GetCount(); ++i)
+            texts.push_back(scanner.GetMessage(size_t(i)));
+        return texts;
+    };
+    const auto append = [&](const std::string& text) {
+        WriteAll(Path("in.txt"), text);
+        return AppendToBackup(m_mailbox.c_str(), Path("in.txt").c_str());
+    };
+    const std::string record = kSeparator + cut;
+    for (size_t nCut = 0; nCut < record.size(); ++nCut) {
+        SCOPED_TRACE("cut after " + std::to_string(nCut) + " bytes");
+        WriteAll(Path("savemail.$$$"), kStart + kSeparator + first + record.substr(0, nCut));
+        const std::vector<std::string> before = messages();
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(before[0], first);
+        if (before.size() > 1)
+            EXPECT_EQ(cut.rfind(before[1], 0), 0u) << before[1];
+        ASSERT_TRUE(append(third));
+        ASSERT_TRUE(append(fourth));
+        EXPECT_EQ(ReadAll(Path("savemail.$$$")),
+                  kStart + kSeparator + first + kSeparator + third + kSeparator + fourth);
+    }
+
+    // A real kill.
+    WriteAll(Path("savemail.$$$"), kStart);
+    ASSERT_TRUE(append(first));
+    std::string large = "From: e@x\r\nSubject: large\r\n\r\n";
+    while (large.size() < 2000000)
+        large += "A line of a large message that takes a while to append.\r\n";
+    large += ".\r\n";
+    WriteAll(Path("large.txt"), large);
+    const pid_t appender = ::fork();
+    if (appender == 0) {
+        for (;;)
+            AppendToBackup(m_mailbox.c_str(), Path("large.txt").c_str());
+    }
+    ASSERT_GT(appender, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::random_device{}() % 200 + 20));
+    ::kill(appender, SIGKILL);
+    int status = 0;
+    ::waitpid(appender, &status, 0);
+    ASSERT_TRUE(append(third));
+    ASSERT_TRUE(append(fourth));
+    const std::vector<std::string> after = messages();
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(after.front(), first);
+    EXPECT_EQ(after[after.size() - 2], third);
+    EXPECT_EQ(after.back(), fourth);
+    for (size_t i = 1; i + 2 < after.size(); ++i)
+        EXPECT_EQ(after[i], large) << i;
+}
+
+// A copy the disk has no room for is not left in part: the backup stays as
+// it was.
+TEST_F(FolderStore, ABackupCopyWithoutRoomLeavesTheBackupAsItWas)
+{
+    ASSERT_TRUE(GetBackupSwitch(m_mailbox.c_str(), TRUE));
+    WriteAll(Path("in.txt"), Message("<a@x>", "a@b", std::string(5000, 'a')));
+    ASSERT_TRUE(AppendToBackup(m_mailbox.c_str(), Path("in.txt").c_str()));
+    const std::string before = ReadAll(Path("savemail.$$$"));
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = old;
+    full.rlim_cur = before.size() + 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const BOOL bAppended = AppendToBackup(m_mailbox.c_str(), Path("in.txt").c_str());
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(bAppended);
+    EXPECT_EQ(ReadAll(Path("savemail.$$$")), before);
 }
 
 // Mail is never appended to what a link in the place of the body file or

@@ -17,6 +17,10 @@
 #include "support/savecounter.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <filesystem>
+#include <set>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -371,9 +375,11 @@ TEST_F(MailTransfers, OutboxOfferSendsWhatWaits)
 
 // Sending many messages (some from the Outbox, some sent before from another
 // folder) saves the store once before the first goes and once when the last
-// has gone, whatever their number. While they go, the store on disk holds
-// every message still in the Outbox as one that may have gone, never as one
-// waiting: a crash then sends none of them again unasked.
+// has gone, whatever their number. In between, the record of the sending
+// says what became of each: the mailbox as a crash would leave it at any
+// moment (its files copied while the messages go) loads with every message
+// the server took in Sent, at most the one on its way in doubt (and the user
+// told), and the others waiting for the Outbox offer.
 TEST_F(MailTransfers, SendingManyMessagesSavesTheStoreOnceBeforeAndOnceAfter)
 {
     constexpr int kMessages = 6;
@@ -398,23 +404,39 @@ TEST_F(MailTransfers, SendingManyMessagesSavesTheStoreOnceBeforeAndOnceAfter)
         transfers.QueueMessage(pFolder, p);
     transfers.SendNextQueued();
 
-    ASSERT_TRUE(RunEventsUntil([&] { return Count(CDMFolder::idSent, m_store) >= 1; }));
-    {
-        CDMFolder saved;
-        saved.SetMailboxDirectory(m_settings.strMailboxDirectory);
-        ASSERT_EQ(1, saved.Load());
-        CDMFolderEntry* pSavedOutbox = saved.FindFolder(CDMFolder::idOutbox);
-        EXPECT_EQ(pSavedOutbox->GetMessageCount() + Count(CDMFolder::idSent, saved), kMessages);
-        for (int i = 0; i < pSavedOutbox->GetMessageCount(); ++i) {
-            EXPECT_TRUE(pSavedOutbox->GetHeaderAt(i)->IsSendUnknown()) << i;
-            EXPECT_FALSE(pSavedOutbox->GetHeaderAt(i)->IsWaitingToSend()) << i;
+    // The mailbox copied whenever the server has taken one more message.
+    struct Snapshot {
+        std::filesystem::path dir;
+        std::set<std::string> before, after;  // what the server held just before and after the copy
+    };
+    std::vector<Snapshot> snapshots;
+    const auto subjectsTaken = [&] {
+        std::set<std::string> subjects;
+        for (const std::string& text : server.Transmitted())
+            if (const size_t at = text.find("Subject: "); at != std::string::npos)
+                subjects.insert(text.substr(at + 9, text.find("\r\n", at) - at - 9));
+        return subjects;
+    };
+    size_t nTaken = 0;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        if (server.Transmitted().size() != nTaken) {
+            nTaken = server.Transmitted().size();
+            Snapshot shot;
+            shot.dir = m_dir / ("crash" + std::to_string(nTaken));
+            std::filesystem::create_directory(shot.dir);
+            shot.before = subjectsTaken();
+            for (const char* name : {"messages.hdr", "messages.bdy", "messages.snd"})
+                if (std::filesystem::exists(m_dir / ("box/" + std::string(name))))
+                    std::filesystem::copy_file(m_dir / ("box/" + std::string(name)), shot.dir / name);
+            shot.after = subjectsTaken();
+            snapshots.push_back(shot);
         }
-    }
-    ASSERT_TRUE(RunEventsUntil(
-        [&] { return Count(CDMFolder::idSent, m_store) == kMessages && !transfers.IsSending() && server.Done(); }));
+        return Count(CDMFolder::idSent, m_store) == kMessages && !transfers.IsSending() && server.Done();
+    }));
     RunEventsFor(100);
     EXPECT_EQ(saves.Take(), 2);
     EXPECT_EQ(int(server.Transmitted().size()), kMessages);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "box/messages.snd"));
     CDMFolder saved;
     saved.SetMailboxDirectory(m_settings.strMailboxDirectory);
     ASSERT_EQ(1, saved.Load());
@@ -422,6 +444,99 @@ TEST_F(MailTransfers, SendingManyMessagesSavesTheStoreOnceBeforeAndOnceAfter)
     EXPECT_EQ(Count(CDMFolder::idSent, saved), kMessages);
     for (int i = 0; i < kMessages; ++i)
         EXPECT_FALSE(saved.FindFolder(CDMFolder::idSent)->GetHeaderAt(i)->IsSendUnknown()) << i;
+
+    ASSERT_FALSE(snapshots.empty());
+    for (const Snapshot& shot : snapshots) {
+        SCOPED_TRACE(shot.dir.filename().string());
+        const size_t nAsked = m_responder.Asked().size();
+        CDMFolder crashed;
+        crashed.SetMailboxDirectory((shot.dir.string() + "/").c_str());
+        ASSERT_EQ(1, crashed.Load());
+        std::set<std::string> inSent, doubtful, waiting;
+        for (CMsgHeader* p : crashed.FindFolder(CDMFolder::idSent)->GetMessages())
+            inSent.insert(p->GetField("Subject"));
+        for (CMsgHeader* p : crashed.FindFolder(CDMFolder::idOutbox)->GetMessages())
+            (p->IsSendUnknown() ? doubtful : waiting).insert(p->GetField("Subject"));
+        EXPECT_EQ(inSent.size() + doubtful.size() + waiting.size(), size_t(kMessages));
+        EXPECT_LE(doubtful.size(), 1u);
+        // Nothing counts as sent that the server did not take, and nothing
+        // it took waits to go again.
+        EXPECT_TRUE(std::includes(shot.after.begin(), shot.after.end(), inSent.begin(), inSent.end()));
+        for (const std::string& subject : shot.before)
+            EXPECT_TRUE(inSent.count(subject) || doubtful.count(subject)) << subject;
+        ASSERT_EQ(m_responder.Asked().size(), nAsked + doubtful.size());
+        if (!doubtful.empty())
+            EXPECT_NE(m_responder.Asked().back().text.find("\"" + *doubtful.begin() + "\" was on its way"),
+                      std::string::npos)
+                << m_responder.Asked().back().text;
+        // The store took what the record said, and the record went.
+        EXPECT_FALSE(std::filesystem::exists(shot.dir / "messages.snd"));
+    }
+}
+
+// A disk that fills in the middle of a sending: the message that cannot be
+// noted as on its way does not go, nor do the others; the user is told,
+// naming the record, and that the store could not be saved. The mailbox as
+// the next start finds it has the messages that went in Sent and the others
+// waiting, none in doubt; once there is room, Send sends each of them once.
+TEST_F(MailTransfers, AFullDiskInTheMiddleOfASendingSendsNothingUnnoted)
+{
+    constexpr int kMessages = 5;
+    CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
+    for (int n = 1; n <= kMessages; ++n)
+        m_store.AddToOutbox(pOutbox, Outgoing(n).operator const CMsgHeader&())->m_nState = CMsgHeader::stateQueued;
+    m_store.Save();
+    PopScript script;
+    script.connections = 100;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMailTransfers transfers(m_store, m_view, m_settings);
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    transfers.AskSendOutbox();
+    const std::string record = m_dir / "box/messages.snd";
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    bool bFull = false;
+    const bool bEnded = RunEventsUntil([&] {
+        if (!bFull && Count(CDMFolder::idSent, m_store) == 2) {
+            // Room for less than one more line of the record.
+            struct rlimit full = old;
+            full.rlim_cur = std::filesystem::file_size(record) + 10;
+            bFull = ::setrlimit(RLIMIT_FSIZE, &full) == 0;
+        }
+        return bFull && !transfers.IsSending();
+    });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(bEnded);
+    EXPECT_EQ(server.Transmitted().size(), 2u);
+    EXPECT_EQ(Count(CDMFolder::idOutbox, m_store), kMessages - 2);
+    ASSERT_EQ(m_view.boxes.size(), 1u);
+    EXPECT_NE(m_view.boxes[0].find("Your mail was not sent: the program could not write to \"" + record + "\""),
+              std::string::npos)
+        << m_view.boxes[0];
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_NE(m_responder.Asked()[0].text.find("Your mail could not be saved"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(record));
+
+    CDMFolder next;
+    next.SetMailboxDirectory(m_settings.strMailboxDirectory);
+    ASSERT_EQ(1, next.Load());
+    EXPECT_EQ(Count(CDMFolder::idSent, next), 2);
+    ASSERT_EQ(Count(CDMFolder::idOutbox, next), kMessages - 2);
+    for (CMsgHeader* p : next.FindFolder(CDMFolder::idOutbox)->GetMessages())
+        EXPECT_TRUE(p->IsWaitingToSend());
+    EXPECT_EQ(m_responder.Asked().size(), 1u);
+
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    transfers.AskSendOutbox();
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return !transfers.IsSending() && Count(CDMFolder::idSent, m_store) == kMessages; }));
+    std::vector<std::string> sent = server.Transmitted();
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent.size(), size_t(kMessages));
+    EXPECT_EQ(std::adjacent_find(sent.begin(), sent.end()), sent.end());
 }
 
 // Server errors: the texts of the window; a failing STAT still ends with

@@ -24,6 +24,9 @@
 #include <map>
 #include <sstream>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 std::string ReadFile(const std::string& path)
@@ -203,6 +206,77 @@ TEST_F(MailWindowMarks, AReloadedBackupGivesBackExactlyTheMessagesReceived)
     EXPECT_EQ(InboxSubjects(), (std::vector<std::string>{"forger", "plain", "quoter"}));
     for (const auto& [subject, body] : bodies)
         EXPECT_EQ(BodyOf(InboxMessage(subject)), body) << subject;
+}
+
+// With mail left on the server, the messages come again at every check:
+// one the user deleted (it lies in Deleted) or moved to a folder of its own
+// is passed over, as one still in the Inbox is, and none is filed twice.
+TEST_F(MailWindowMarks, MailLeftOnTheServerIsFiledOnceWhereverTheUserPutIt)
+{
+    g_pApp->GetUserPreferences()->m_mail.m_bRemoveFromServer = 0;
+    CDMFolderEntry* pKept = m_pStore->AddFolder("Kept", CDMFolder::idRoot);
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    const std::vector<std::string> messages = {Header("deleted", "d1") + "\r\nDelete me.\r\n",
+                                               Header("moved", "m1") + "\r\nMove me.\r\n",
+                                               Header("stays", "s1") + "\r\nKeep me.\r\n"};
+    CDovecotServer server(messages);
+    Receive(server);
+    ASSERT_EQ(InboxSubjects(), (std::vector<std::string>{"deleted", "moved", "stays"}));
+    SelectRows({"deleted"});
+    m_pFrame->OnPaneFocus(&List());
+    Command(ID_AB_DELETE);
+    SelectRows({"moved"});
+    responder.Answer(IDNO);  // no routing rule
+    List().DropOnFolder(pKept);
+    ASSERT_EQ(InboxSubjects(), (std::vector<std::string>{"stays"}));
+    for (int n = 0; n < 2; ++n) {
+        Receive(server);
+        EXPECT_EQ(InboxSubjects(), (std::vector<std::string>{"stays"}));
+        EXPECT_EQ(Folder(CDMFolder::idDeleted)->GetMessageCount(), 1);
+        EXPECT_EQ(pKept->GetMessageCount(), 1);
+        EXPECT_EQ(Status(), "There were no mail messages retrieved. Passed over: 3 already in your folders (the same "
+                            "Message-ID).");
+    }
+    EXPECT_EQ(server.MailboxCount(), 3);
+}
+
+// A disk without room for the backup's copy of a message received: the
+// messages are filed all the same, the user is told which file could not
+// take them, and the backup stays as it was, so a reload gives back whole
+// what it held before.
+TEST_F(MailWindowMarks, MessagesTheBackupHasNoRoomForAreToldAndTheBackupStaysWhole)
+{
+    g_pApp->GetUserPreferences()->m_mail.m_bKeepBackup = 1;
+    const std::string strBackup = m_pStore->GetMailboxDirectory().str() + "savemail.$$$";
+    const std::string older = "Backup file created at: Tue, 15 Dec 2026 05:00:00 (UTC)\r\n>>>>NEW MESSAGE<<<<\r\n" +
+                              Header("older", "o1") + "\r\n" + std::string(100000, 'x') + "\r\n.\r\n";
+    std::ofstream(strBackup, std::ios::binary) << older;
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    CDovecotServer server({Header("first", "n1") + "\r\nFirst.\r\n", Header("second", "n2") + "\r\nSecond.\r\n"});
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = old;
+    full.rlim_cur = older.size() + 100;  // less than one more copy
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    Receive(server);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(InboxSubjects(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(ReadFile(strBackup), older);
+    ASSERT_EQ(responder.Asked().size(), 1u);
+    EXPECT_EQ(responder.Asked()[0].text,
+              "2 of the messages received could not be added to the backup of your mail \"" + strBackup +
+                  "\" (the disk may be full); the backup was left as it was before. The messages are in your folders, "
+                  "but reloading the backup will not bring them back.");
+
+    responder.Answer(IDYES);
+    Command(ID_MAIL_RELOAD_BACKUP);
+    ASSERT_TRUE(RunEventsUntil([&] { return !m_pFrame->GetTransfers()->IsRestoring(); }));
+    EXPECT_EQ(InboxSubjects(), (std::vector<std::string>{"first", "older", "second"}));
+    EXPECT_EQ(BodyOf(InboxMessage("older")), std::string(100000, 'x') + "\r\n");
 }
 
 // Backups as earlier versions wrote them, the server's status line in front

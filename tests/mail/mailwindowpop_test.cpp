@@ -11,6 +11,7 @@
 #include "mail/msgwindows.h"
 #include "platform/base/file.h"
 #include "platform/base/profile.h"
+#include "resources/controls.h"
 #include "support/stallmeter.h"
 #include "support/testports.h"
 
@@ -208,6 +209,52 @@ TEST_F(MailWindowPop, SendOnTwoOutboxMessagesReachesTheServer)
     EXPECT_EQ(Folder(CDMFolder::idOutbox)->GetMessageCount(), 0);
 }
 
+// Messages sent while the user reads another folder move from the Outbox's
+// row to Sent's and touch nothing else: the list the user looks at keeps
+// its rows, its selection and its current row through the whole sending,
+// and the title and the folder rows say what each message did.
+TEST_F(MailWindowPop, ASendingLeavesTheListTheUserReadsAsItIs)
+{
+    constexpr int kMessages = 4;
+    PopScript script;
+    script.connections = kMessages;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    for (int n = 1; n <= 3; ++n)
+        Add(CDMFolder::idInbox, "Ann <ann@example.com>", "message " + std::to_string(n), "1 Mar 2001 10:00:00 +0000",
+            1);
+    for (int n = 1; n <= kMessages; ++n)
+        AddQueued("outgoing " + std::to_string(n), "Text.\r\n");
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    ShowFolder(CDMFolder::idInbox);
+    SelectRows({"message 2"});
+    const std::vector<std::string> rows = ListSubjects();
+    const int nCurrent = List().GetList().GetCurrentRow();
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    m_pFrame->GetTransfers()->AskSendOutbox();
+    // Looked at as each message reaches Sent.
+    int nSeen = 0;
+    std::vector<std::string> broken;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        const int nSent = Folder(CDMFolder::idSent)->GetMessageCount();
+        if (nSent != nSeen) {
+            nSeen = nSent;
+            std::vector<int> selected;
+            List().GetList().GetSelectedRows(selected);
+            if (ListSubjects() != rows || selected != std::vector<int>{nCurrent} ||
+                List().GetList().GetCurrentRow() != nCurrent)
+                broken.push_back("after " + std::to_string(nSent) + " sent");
+        }
+        return nSent == kMessages && !m_pFrame->IsTransferring();
+    }));
+    EXPECT_TRUE(broken.empty()) << broken.front();
+    EXPECT_EQ(Title(), "Inbox (3 messages)");
+    ShowFolder(CDMFolder::idSent);
+    EXPECT_EQ(List().GetList().GetRowCount(), kMessages);
+    EXPECT_EQ(Title(), "Sent (4 messages)");
+}
+
 // New mail takes its place in a list the user sorted by date, newest
 // first, by the instant each message names.
 TEST_F(MailWindowPop, NewMailTakesItsPlaceInAListSortedByDate)
@@ -299,6 +346,108 @@ TEST_F(MailWindowPop, SendGoesOutFromEveryFolder)
     EXPECT_EQ(0, Folder(CDMFolder::idRoot)->GetMessageCount());
     EXPECT_EQ(FolderSubjects(CDMFolder::idDeleted), (std::vector<std::string>{"draft"}));
     EXPECT_EQ(3u, server.Transmitted().size());
+}
+
+// A draft kept from the compose window and sent from the list goes out with
+// the text the compose window's Send would have sent, byte for byte:
+// its lines of dots, a line that is only a dot, empty lines at its start and
+// a last line without its line break; and with the files attached to it.
+TEST_F(MailWindowPop, ADraftSentFromTheListGoesAsTheComposeWindowWouldSendIt)
+{
+    const std::vector<std::string> texts = {"Dear Joe,\r\n.\r\nThe account number is 1234.",
+                                            "\r\n\r\n..hidden\r\n...three dots\r\nlast line\r\n", "."};
+    PopScript script;
+    script.connections = int(texts.size()) + 1;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string subject = "draft " + std::to_string(i);
+        SCOPED_TRACE(subject);
+        // What Send To Draft hands to the mail window.
+        CMsgHeader draft;
+        draft.ParseText(("From: Joe User <joe@example.com>\r\nTo: carol@example.org\r\nDate: 3 Mar 2001 10:00:00 "
+                         "+0000\r\nSubject: " +
+                         subject + "\r\ncc: \r\n\r\n")
+                            .c_str(),
+                        0);
+        draft.SetBody(texts[i].c_str());
+        ASSERT_EQ(m_pFrame->OnFileComposed(FALSE, &draft, nullptr), 1);
+        SendRows(CDMFolder::idRoot, {subject});
+        ASSERT_TRUE(
+            RunEventsUntil([&] { return server.Transmitted().size() == i + 1 && !m_pFrame->IsTransferring(); }));
+        CMsgHeader composed;
+        composed.m_strHeaderText = "To: carol@example.org\r\n\r\n";
+        composed.SetBody(texts[i].c_str());
+        ASSERT_TRUE(composed.BuildOutgoingMime(1));
+        const std::string sent = server.Transmitted().back();
+        EXPECT_TRUE(sent.ends_with("\r\n\r\n" + composed.m_strBodyText.str())) << sent;
+    }
+
+    // A draft's files go with it.
+    const std::string file = m_home.path() + "/report.txt";
+    std::ofstream(file, std::ios::binary) << "figures";
+    CMsgHeader draft;
+    draft.ParseText("From: Joe User <joe@example.com>\r\nTo: carol@example.org\r\nSubject: with a file\r\n\r\n", 0);
+    draft.SetBody("See the file.");
+    draft.m_attachmentNames.Add(file.c_str());
+    ASSERT_EQ(m_pFrame->OnFileComposed(FALSE, &draft, nullptr), 1);
+    SendRows(CDMFolder::idRoot, {"with a file"});
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return server.Transmitted().size() == texts.size() + 1 && !m_pFrame->IsTransferring(); }));
+    const std::string sent = server.Transmitted().back();
+    EXPECT_TRUE(Holds(sent, "Content-Type: text/plain; name=\"report.txt\"\r\n")) << sent;
+    EXPECT_TRUE(Holds(sent, "\r\n\r\nfigures\r\n")) << sent;
+    EXPECT_FALSE(Holds(sent, "x-DraftFile")) << sent;
+}
+
+// A message of the Outbox that could not go, opened as it is, corrected and
+// sent, goes once and corrected: the old copy leaves the Outbox, and the
+// Outbox offer sends only what waits besides. One kept as a draft instead
+// leaves the Outbox for the top folder.
+TEST_F(MailWindowPop, AQueuedMessageCorrectedAndSentGoesOnce)
+{
+    RegisterMessageWindows();
+    PopScript script;
+    script.connections = 2;
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+    CMsgHeader* pWrong = AddQueued("to correct", "Old text.\r\n");
+    AddQueued("waiting", "Waiting text.\r\n");
+    CMsgHeader* pToDraft = AddQueued("to keep", "Kept text.\r\n");
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    const auto correct = [&](CMsgHeader* pMessage, UINT nCommand) {
+        // What a double click on its row opens.
+        ASSERT_EQ(OpenMessageComposer(m_pFrame, pMessage, composeAsIs, messageKindMail), 1);
+        CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+        ASSERT_NE(pCompose, nullptr);
+        CView* pView = pCompose->GetMessageView();
+        CWnd* pBody = pView->GetDlgItem(IDC_MSG_BODY);
+        pBody->SetWindowText("Corrected text.\r\n");
+        pView->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_MSG_BODY), WORD(EN_CHANGE)),
+                           reinterpret_cast<LPARAM>(pBody->m_hWnd));
+        const HWND hCompose = pCompose->m_hWnd;
+        pView->SendMessage(WM_COMMAND, nCommand, 0);
+        ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hCompose); }));
+    };
+    correct(pWrong, ID_MSG_SEND);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Transmitted().size() == 1 && !m_pFrame->IsTransferring(); }));
+    EXPECT_TRUE(Holds(server.Transmitted()[0], "Corrected text.")) << server.Transmitted()[0];
+    EXPECT_EQ(FolderSubjects(CDMFolder::idOutbox), (std::vector<std::string>{"to keep", "waiting"}));
+
+    correct(pToDraft, ID_MSG_SEND_TO_DRAFT);
+    EXPECT_EQ(FolderSubjects(CDMFolder::idOutbox), (std::vector<std::string>{"waiting"}));
+    EXPECT_EQ(FolderSubjects(CDMFolder::idRoot), (std::vector<std::string>{"to keep"}));
+
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    m_pFrame->GetTransfers()->AskSendOutbox();
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Transmitted().size() == 2 && !m_pFrame->IsTransferring(); }));
+    RunEventsFor(100);
+    ASSERT_EQ(server.Transmitted().size(), 2u);
+    EXPECT_TRUE(Holds(server.Transmitted()[1], "Waiting text.")) << server.Transmitted()[1];
+    EXPECT_EQ(FolderSubjects(CDMFolder::idSent), (std::vector<std::string>{"to correct", "waiting"}));
 }
 
 // A message deleted while it waited for its turn is not sent, and nothing

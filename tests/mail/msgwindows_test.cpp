@@ -309,11 +309,12 @@ TEST_F(MessageWindows, DraftOfAReplyLeavesTheStoredOriginalAlone)
     Type(pView, IDC_MSG_CC, "carol@example.org");
     pView->SendMessage(WM_COMMAND, ID_MSG_SEND_TO_DRAFT, 0);
     ASSERT_EQ(1u, m_owner.drafts.size());
-    // All five lines, as typed, and the draft knows what it answers.
+    // All five lines, as typed; the message answered is nothing the draft
+    // stands in for.
     const std::string& d = m_owner.drafts[0];
     EXPECT_EQ(0u, d.find("From: Alice Liddell <alice@example.org>\r\nTo: bob@example.org\r\nDate: "));
     EXPECT_NE(std::string::npos, d.find("\r\nSubject: RE:Plans\r\ncc: carol@example.org\r\n\r\n"));
-    EXPECT_EQ(pOriginal, m_owner.draftSource);
+    EXPECT_EQ(nullptr, m_owner.draftSource);
     EXPECT_EQ(headersBefore, ReadAll(m_pStore->GetHeaderPath().str()));
     EXPECT_EQ(bodiesBefore, ReadAll(m_pStore->GetBodyPath().str()));
     EXPECT_EQ(nullptr, pOriginal->GetField("x-Reply-Status"));

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -50,6 +51,11 @@ struct PopScript {
     int xmitReadMs = 0;
     int receiveBuffer = 0;         // the connections' receive buffer in bytes (0: the system's)
     bool silentAfterData = false;  // XTND XMIT: the data read whole, then no answer until the client goes
+    // Called on the server's thread at moments a test chooses: "user" with
+    // the connection's number (from 1) at its USER command, "data" with the
+    // number of the message taken (from 1) once its data is in and before
+    // the answer, "answered" with the same number after the answer went.
+    std::function<void(const std::string& moment, int n)> at;
 };
 
 class CScriptedPopServer {
@@ -165,6 +171,11 @@ private:
             pending.append(buf, size_t(n));
         }
     }
+    void At(const std::string& moment, int n)
+    {
+        if (m_script.at)
+            m_script.at(moment, n);
+    }
     void Serve()
     {
         for (int k = 0; k < m_script.connections; ++k) {
@@ -173,6 +184,7 @@ private:
                 break;
             int one = 1;
             ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            m_nConnections = k + 1;
             Session(c);
             ::close(c);
         }
@@ -210,6 +222,7 @@ private:
             }
             const int n = int(m_script.messages.size());
             if (line.rfind("USER ", 0) == 0) {
+                At("user", m_nConnections);
                 Send(c, m_script.replyPrefix + (line.substr(5) == m_script.user ? "+OK\r\n" : "-ERR no such user\r\n"));
             } else if (line.rfind("PASS ", 0) == 0) {
                 Send(c, m_script.replyPrefix +
@@ -278,9 +291,16 @@ private:
                     m_transmitted.push_back(data);
                     m_xmitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 }
+                int nTaken = 0;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    nTaken = int(m_transmitted.size());
+                }
+                At("data", nTaken);
                 if (m_script.silentAfterData)
                     return WaitForClose(c);
                 Send(c, m_script.refuseAfterData ? "-ERR message refused\r\n" : "+OK message sent\r\n");
+                At("answered", nTaken);
             } else if (line == "QUIT") {
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
@@ -305,4 +325,5 @@ private:
     size_t m_nEndlessBytes = 0;
     double m_xmitSeconds = 0;
     std::atomic<bool> m_done{false};
+    int m_nConnections = 0;  // on the server's thread
 };

@@ -5,6 +5,7 @@
 // update of the group brings it back, threaded under the article it answers,
 // with its text.
 #include "mail/composeview.h"
+#include "mail/msgbody.h"
 #include "mail/msgframe.h"
 #include "mail/msgowner.h"
 #include "mail/msgwindows.h"
@@ -202,8 +203,9 @@ TEST_F(NewsFollowUp, AnAnswerWrittenInTheComposeWindowIsPostedAndReadBackUnderIt
     CString strQuoted;
     pComposeView->GetDlgItemText(IDC_MSG_BODY, strQuoted);
     EXPECT_NE(strQuoted.Find("> Which modem works at 28.8?"), -1) << strQuoted;
-    // A line that begins with a dot goes through the server's dot-stuffing.
-    pComposeView->SetDlgItemText(IDC_MSG_BODY, CString("The Fern 28.8 works here.\r\n.dotted line\r\n") + strQuoted);
+    // Lines that begin with dots go through the server's dot-stuffing.
+    const std::string written = "The Fern 28.8 works here.\r\n.dotted line\r\n..two dots\r\n";
+    pComposeView->SetDlgItemText(IDC_MSG_BODY, CString(written.c_str()) + strQuoted);
     CModalResponder questions;
     pComposeView->SendMessage(WM_COMMAND, ID_MSG_SEND, 0);
     // Sending posts through a connection of the view; the compose window
@@ -230,9 +232,15 @@ TEST_F(NewsFollowUp, AnAnswerWrittenInTheComposeWindowIsPostedAndReadBackUnderIt
     const CNNTPMsgHeader* pShown = m_pDoc->Retrievals().GetShownArticle();
     ASSERT_NE(pShown, nullptr);
     EXPECT_EQ(pShown->m_strMessageId, pAnswer->m_strMessageId);
-    const std::string body = pShown->GetBody();
-    EXPECT_EQ(body.find("The Fern 28.8 works here.\r\n.dotted line\r\n"), 0u) << body;
+    const std::string body = TextOfStoredBody(pShown->GetBody());
+    EXPECT_EQ(body.find(written), 0u) << body;
     EXPECT_NE(body.find("> Which modem works at 28.8?"), std::string::npos) << body;
+    // The reading window shows every dot that was written.
+    CMailBodyFrame* pShownReader = FindMessageFrame(FALSE, messageKindNews);
+    ASSERT_NE(pShownReader, nullptr);
+    CString strShown;
+    pShownReader->GetMessageView()->GetDlgItemText(IDC_MSG_BODY, strShown);
+    EXPECT_EQ(strShown.str().find(written), 0u) << strShown.str();
     EXPECT_EQ(questions.Asked().size(), 1u);
 }
 
