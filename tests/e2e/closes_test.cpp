@@ -492,7 +492,7 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
         EXPECT_EQ(asked[0].second, state == State::bookDialog ? hDialog : hWindow);
     } else if (state == State::mailReport) {
         ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
-        EXPECT_EQ(asked[0].first.rfind("You cannot connect to your mail server!", 0), 0u) << asked[0].first;
+        EXPECT_EQ(asked[0].first.rfind("Your mail server did not accept the password", 0), 0u) << asked[0].first;
         EXPECT_EQ(asked[0].second, hWindow);
     } else if (state == State::ftpTransferQuestion) {
         ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
