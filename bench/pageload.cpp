@@ -458,6 +458,97 @@ void BM_W3mDump(benchmark::State& state)
     }
 }
 
+// Tables nested 800 deep (far deeper than the window has room for their
+// insets, so every one of their columns widens) and a row of 1800 cells, each
+// in the window beside a page of plain paragraphs of the same size: ratio is
+// the table page's CPU time over the plain page's, the figure (target: within
+// 4; the nested page has ten times the plain page's elements). The cost of a
+// table's layout grows as its page does.
+//   measured (release build, offscreen, a shared 8-core machine; medians of 3
+//   loads), pages of 40 and 30 KB:
+//                         table cpu   plain cpu   ratio
+//     before, nested       20317 ms      29 ms    693
+//     before, wide          1124 ms      46 ms     24.5
+//     after,  nested         161 ms      47 ms      3.4
+//     after,  wide            52 ms      51 ms      1.0
+enum TablePage { tablesNested, tablesWide };
+
+std::string TablePageText(TablePage kind)
+{
+    std::string page = "<HTML><HEAD><TITLE>Tables</TITLE></HEAD><BODY>\n";
+    if (kind == tablesNested) {
+        for (int i = 0; i < 800; ++i)
+            page += "<TABLE BORDER=1><TR><TD>cell " + std::to_string(i % 10) + "<TD>";
+        page += "the innermost cell";
+        for (int i = 0; i < 800; ++i)
+            page += "</TD></TR></TABLE>";
+    } else {
+        page += "<TABLE BORDER=1><TR>";
+        for (int i = 0; i < 1800; ++i)
+            page += "<TD>cell " + std::to_string(i) + "</TD>";
+        page += "</TR></TABLE>";
+    }
+    return page + "\n</BODY></HTML>\n";
+}
+
+// Paragraphs of words as long as the table page.
+std::string PlainPageText(size_t nBytes)
+{
+    const char* words[] = {"the", "table", "page", "beside", "it", "holds", "as", "many", "bytes", "of", "words"};
+    std::string page = "<HTML><HEAD><TITLE>Plain</TITLE></HEAD><BODY>\n";
+    for (int i = 0; page.size() + 20 < nBytes; ++i) {
+        page += i % 40 == 0 ? "\n<P>" : " ";
+        page += words[i % std::size(words)];
+    }
+    return page + "\n</BODY></HTML>\n";
+}
+
+bool WriteFile(const QString& path, const std::string& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
+}
+
+bool WriteTablePages(const QString& dir)
+{
+    bool bWritten = true;
+    for (TablePage kind : {tablesNested, tablesWide}) {
+        const std::string table = TablePageText(kind);
+        const QString name = kind == tablesNested ? "nested" : "wide";
+        bWritten = bWritten && WriteFile(dir + "/www/" + name + ".html", table) &&
+                   WriteFile(dir + "/www/" + name + "-plain.html", PlainPageText(table.size()));
+    }
+    return bWritten;
+}
+
+void BM_TablePage(benchmark::State& state)
+{
+    const std::string name = state.range(0) == tablesNested ? "nested" : "wide";
+    for (auto _ : state) {
+        LoadFigures table, plain;
+        std::string error = LoadPage(g_nginx->Url("/" + name + "-plain.html?run=" + std::to_string(++g_nRun)), plain);
+        if (error.empty())
+            error = LoadPage(g_nginx->Url("/" + name + ".html?run=" + std::to_string(++g_nRun)), table);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(table.dCpuMs / 1000.0);
+        state.counters["cpu_ms"] = table.dCpuMs;
+        state.counters["plain_cpu_ms"] = plain.dCpuMs;
+        state.counters["ratio"] = table.dCpuMs / std::max(plain.dCpuMs, 1.0);
+        state.counters["stall_ms"] = table.dStallMs;
+        state.counters["elements"] = table.nElements;
+        state.SetLabel(name);
+    }
+}
+
+BENCHMARK(BM_TablePage)
+    ->Arg(tablesNested)
+    ->Arg(tablesWide)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_FirstOneGo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_LoadPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -614,7 +705,7 @@ int main(int argc, char** argv)
     CNginxServer nginx;
     g_nginx = &nginx;
     const std::string error = nginx.Start(dir.path(), "");
-    if (!error.empty() || !WritePage(dir.path())) {
+    if (!error.empty() || !WritePage(dir.path()) || !WriteTablePages(dir.path())) {
         std::fprintf(stderr, "bench_pageload: %s\n",
                      error.empty() ? "cannot write the page (is hunspell-en-us installed?)" : error.c_str());
         return 1;

@@ -38,6 +38,11 @@ public:
     {
         ::StartDownload(url, nKind, pType);
     }
+    CParser* ContinueAsDownload(TBrowserCatch* pCatch, const URL& url, int nKind, const CMimeTypeInfo* pType,
+                                int nHeld) override
+    {
+        return ::ContinueAsDownload(pCatch, url, nKind, pType, nHeld);
+    }
     int RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int bAddToHistory) override
     {
         return BrowserNavigator().RetrieveAndShowDocument(pszText, nFlags, bAddToHistory);

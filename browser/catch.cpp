@@ -247,7 +247,7 @@ void TBrowserCatch::FinishEnded()
     ExitAction();
     if (!m_strErrorText.IsEmpty() && bCurrent) {
         if (!pDocument->DeletesWithLastTask())
-            SetBrowserLocationText(pDocument->GetShownAddress());
+            SetBrowserLocationText(pDocument->GetURLText());
         ShowErrorBox();
     }
 }
@@ -298,16 +298,23 @@ void TBrowserCatch::ExitAction()
         return;
     if (pDocument->DeletesWithLastTask())
         return;
-    // The address as the history records it. A refused page was no visit:
-    // the visit its navigation recorded is taken back.
-    const CString strVisited = pDocument->GetURL().GetShownText();
-    if ((dwPage & PAGE_REFUSED) && (m_dwFlags & CATCH_VISIT))
-        RetrievalHistory().ForgetVisit(strVisited);
-    else
+    // The address as the history records it. A refused page was no visit,
+    // nor one that showed nothing (the server had no page, or the user
+    // stopped before any came): the visit its navigation recorded is taken
+    // back, and the address box names the page shown again.
+    const CString strVisited = pDocument->GetURLText();
+    const bool bNothingCame = (m_dwFlags & CATCH_NOCONTENT) || (dwPage & PAGE_STOPPED);
+    if ((dwPage & PAGE_REFUSED) || bNothingCame) {
+        if (m_dwFlags & CATCH_VISIT)
+            RetrievalHistory().ForgetVisit(strVisited);
+        else
+            RetrievalHistory().UnlinkAddress(strVisited, TRUE);
+    } else {
         RetrievalHistory().UnlinkAddress(strVisited, TRUE);
+    }
     RestoreLastPage(pDocument);
-    if (dwPage & PAGE_KEEPPREVIOUS)
-        SetBrowserLocationText(pDocument->GetShownAddress());
+    if ((dwPage & PAGE_KEEPPREVIOUS) || (bNothingCame && !pDocument->GetURLText().IsEmpty()))
+        SetBrowserLocationText(pDocument->GetURLText());
     pDocument->UpdateViews(TRUE, TRUE, nullptr);
 }
 
@@ -363,7 +370,7 @@ CMimeTypeInfo* TBrowserCatch::ChooseParser(const URL& url, const char* pszConten
         }
         return pType;
     } else {
-        pNew = CreateParser(url, pType);
+        pNew = CreateParser(url, pType, nBuffered);
     }
     if (pNew) {
         if (nBuffered > 0)
@@ -373,7 +380,28 @@ CMimeTypeInfo* TBrowserCatch::ChooseParser(const URL& url, const char* pszConten
     return pType;
 }
 
-CParser* TBrowserCatch::CreateParser(const URL& url, CMimeTypeInfo* pType)
+namespace {
+// What stays of a page's retrieval whose data went on into a file: at the
+// queue's next step it gives the page shown before back (and its address to
+// the address box), as the end of a retrieval of any page not shown does.
+class TPageGivenBack : public TBrowserCatch {
+public:
+    TPageGivenBack(CHtmlDocument* pDocument, DWORD dwFlags)
+    {
+        BindDocument(pDocument);
+        m_dwFlags = dwFlags | CATCH_SUCCEEDED;
+        m_nState = CATCH_FINISHED;
+    }
+    BOOL Start(const URL&) override { return TRUE; }
+    BOOL Execute() override
+    {
+        ExitAction();
+        return TRUE;
+    }
+};
+}  // namespace
+
+CParser* TBrowserCatch::CreateParser(const URL& url, CMimeTypeInfo* pType, int nBuffered)
 {
     int nKind = int(pType->m_nHandler);
     if (pType->m_nAction == CMimeTypeInfo::actionSave || pType->m_nAction == CMimeTypeInfo::actionProgram)
@@ -393,15 +421,28 @@ CParser* TBrowserCatch::CreateParser(const URL& url, CMimeTypeInfo* pType)
         m_dwFlags |= CATCH_SUCCEEDED;
         m_nState = CATCH_FINISHED;
         return new CImageFileParser(pDocument, url.GetText());
-    default:
-        // A download or a sound: fetched again into a file by the download
-        // code; the page shown stays.
-        PageServices().StartDownload(url, nKind == CMimeTypeInfo::handlerWav ? CMimeTypeInfo::handlerWav : 0, pType);
+    default: {
+        // A download or a sound; the page shown stays. The answer to a
+        // posted form is the file itself: this retrieval goes on into it,
+        // as sending the form again could order or post twice. Any other
+        // is fetched again into a file by the download code.
+        const int nFileKind = nKind == CMimeTypeInfo::handlerWav ? CMimeTypeInfo::handlerWav : 0;
         if (pDocument)
             pDocument->SetPageFlags(PAGE_NOTSHOWN | PAGE_KEEPPREVIOUS);
+        if (url.IsPost()) {
+            const DWORD dwPage = m_dwFlags & (CATCH_TOPLEVEL | CATCH_VISIT);
+            if (CParser* pFile = PageServices().ContinueAsDownload(this, url, nFileKind, pType, nBuffered)) {
+                if (pDocument && (dwPage & CATCH_TOPLEVEL))
+                    new TPageGivenBack(pDocument, dwPage);  // the task queue owns it
+                return pFile;
+            }
+        } else {
+            PageServices().StartDownload(url, nFileKind, pType);
+        }
         m_dwFlags |= CATCH_SUCCEEDED;
         m_nState = CATCH_FINISHED;
         return nullptr;
+    }
     }
 }
 

@@ -22,10 +22,11 @@ enum : DWORD {
     CATCH_TOPLEVEL = 0x04,     // the document's page itself
     CATCH_SUCCEEDED = 0x08,
     CATCH_AUTHTRIED = 0x10,
-    CATCH_PAGECHECK = 0x20,  // asks after the page's cached copy: names the page's own referrer
-    CATCH_NOHEADER = 0x40,   // the sink was told that no response header comes
-    CATCH_FILESINK = 0x80,   // the sink writes a file: it is ended however the retrieval ends
-    CATCH_VISIT = 0x100,     // its navigation recorded a visit in the history
+    CATCH_PAGECHECK = 0x20,   // asks after the page's cached copy: names the page's own referrer
+    CATCH_NOHEADER = 0x40,    // the sink was told that no response header comes
+    CATCH_FILESINK = 0x80,    // the sink writes a file: it is ended however the retrieval ends
+    CATCH_VISIT = 0x100,      // its navigation recorded a visit in the history
+    CATCH_NOCONTENT = 0x200,  // the server answered that it has no page to show (204)
 };
 
 // The error a retrieval ends with when it was stopped (Stop, Cancel).
@@ -66,7 +67,8 @@ public:
     // Picks the sink once the first data is there; the type found (null
     // when the choice must wait). A new sink takes over the buffered bytes.
     CMimeTypeInfo* ChooseParser(const URL& url, const char* pszContentType, int nBuffered);
-    CParser* CreateParser(const URL& url, CMimeTypeInfo* pType);
+    // nBuffered: the bytes the present sink holds, which the new one takes.
+    CParser* CreateParser(const URL& url, CMimeTypeInfo* pType, int nBuffered = 0);
 
     CHtmlDocument* GetDocument() const;
     void BindDocument(CHtmlDocument* pDocument);

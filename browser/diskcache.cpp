@@ -258,6 +258,19 @@ private:
     std::unordered_map<std::string, File*> m_folded;
 };
 
+// The key an answer is kept under: its address, and for a POST also what
+// was posted, after a line break no address holds. A posted answer is then
+// never found by its bare address, served for it, or written to the index.
+CString CacheKey(const URL& url)
+{
+    CString strKey = url.GetText();
+    if (url.IsPost()) {
+        strKey += "\n";
+        strKey += url.m_formData.GetText();
+    }
+    return strKey;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -406,9 +419,7 @@ CCacheEntry* FindCacheEntry(LPCTSTR pszAddress, BOOL bIncludeDiscarded)
 
 CCacheEntry* FindCacheEntryForURL(const URL& url, BOOL bIncludeDiscarded)
 {
-    CString strAddress;
-    url.FormatCString(strAddress);
-    return FindCacheEntry(strAddress, bIncludeDiscarded);
+    return FindCacheEntry(CacheKey(url), bIncludeDiscarded);
 }
 
 CCacheEntry* FindCachedCopy(const URL& url, BOOL bIncludeDiscarded)
@@ -469,8 +480,7 @@ CCacheEntry* CreateCacheEntry(const URL& url, LPCTSTR pszMimeType, long tLastMod
     CacheState& s = State();
     if (s.nLimit == 0 || !s.bCaching)
         return nullptr;
-    CString strAddress;
-    url.FormatCString(strAddress);
+    const CString strAddress = CacheKey(url);
     if (CCacheEntry* pOld = FindCacheEntry(strAddress, TRUE)) {
         if (pOld->IsOpenForWriting())
             return nullptr;
@@ -690,17 +700,13 @@ void SaveCacheIndex()
     const long tOldest = Now() - s.nAgeLimit;
     std::string text;
     for (const auto& p : s.entries) {
-        if (p->m_tStored <= tOldest || p->m_bDiscarded) {
+        // A posted answer (its key holds what was posted) lasts this run
+        // only, whatever became of its retrieval.
+        if (p->m_tStored <= tOldest || p->m_bDiscarded || p->m_strAddress.Find('\n') >= 0) {
             p->DeleteFile();
             continue;
         }
-        CString strAddress = p->m_strAddress;
-        const int nQuery = strAddress.Find('?');
-        if (nQuery >= 0 && strAddress.Mid(nQuery).FindOneOf("\r\n") >= 0) {
-            TraceFormat("URL %s has data containing crlf, stripping from cache:\n%s\n", strAddress.Left(nQuery).c_str(),
-                        strAddress.Mid(nQuery).c_str());
-            strAddress = strAddress.Left(nQuery);
-        }
+        const CString& strAddress = p->m_strAddress;
         // A field holding a separator would break its line.
         if (strAddress.FindOneOf("\t\r\n") >= 0 || p->m_strMimeType.FindOneOf("\t\r\n") >= 0 ||
             p->m_strMimeType.IsEmpty() || strAddress.IsEmpty())

@@ -79,26 +79,80 @@ CString AddressExtension(const URL& url)
     return strExtension;
 }
 
+// Where the file of a download of that kind goes and what is done with it
+// once it is here: a sound is played, a type's program opens it, any other
+// file goes where the user says. FALSE when the user chose no file.
+BOOL ChooseDownloadFile(const URL& url, int nKind, const CMimeTypeInfo* pType, CString& strFile,
+                        DownloadAction& pfnAction, int& nFlags)
+{
+    nFlags = DOWNLOAD_NOTSHOWN;
+    if (nKind == CMimeTypeInfo::handlerWav) {
+        strFile = GetScratchDirectory() + MakeCacheFileName("wav");
+        pfnAction = PlaySoundFile;
+        nFlags = 0;
+        return TRUE;
+    }
+    if (pType && pType->m_nAction == CMimeTypeInfo::actionProgram) {
+        strFile = GetScratchDirectory() + MakeCacheFileName("") + AddressExtension(url);
+        HelperPrograms()[strFile] = pType->m_strActionText;
+        pfnAction = RunHelperOnFile;
+        return TRUE;
+    }
+    pfnAction = nullptr;
+    return AskDownloadFileName(url.GetText(), strFile, nullptr);
+}
+
+// The sink of a download by the catcher, bound to the download's own
+// document; null, and the user told, when the file cannot be made.
+CDownloadParser* MakeDownloadSink(TBrowserCatch* pCatch, const URL& url, const CString& strDestination,
+                                  DownloadAction pfnAction, uintptr_t dwData, long tFileTime, int nFlags,
+                                  int nBufferSize = CBinaryParser::kBufferSize)
+{
+    auto* pSink = new CDownloadParser(strDestination, pCatch, url, tFileTime, nBufferSize);
+    if (!pSink->IsOpen()) {
+        CString strText;
+        strText.Format(IDS_DOWNLOAD_CREATE_FAILED, pSink->GetFileName().c_str());
+        delete pSink;
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    if (pfnAction)
+        pSink->SetCompletionAction(pfnAction, dwData);
+    CHtmlDocument* pDocument = pSink->GetDocument();
+    if (nFlags & DOWNLOAD_NOTSHOWN)
+        pDocument->SetPageFlags(PAGE_NOTSHOWN);
+    pCatch->BindDocument(pDocument);
+    return pSink;
+}
+
 }  // namespace
 
 void StartDownload(const URL& url, int nKind, const CMimeTypeInfo* pType)
 {
-    if (nKind == CMimeTypeInfo::handlerWav) {
-        const CString strFile = GetScratchDirectory() + MakeCacheFileName("wav");
-        getbinaryFile(url, strFile, PlaySoundFile, 0, 0, 0);
-        return;
-    }
-    if (pType && pType->m_nAction == CMimeTypeInfo::actionProgram) {
-        const CString strFile = GetScratchDirectory() + MakeCacheFileName("") + AddressExtension(url);
-        HelperPrograms()[strFile] = pType->m_strActionText;
-        if (!getbinaryFile(url, strFile, RunHelperOnFile, 0, 0, DOWNLOAD_NOTSHOWN))
-            HelperPrograms().erase(strFile);
-        return;
-    }
     CString strFile;
-    if (!AskDownloadFileName(url.GetText(), strFile, nullptr))
+    DownloadAction pfnAction = nullptr;
+    int nFlags = 0;
+    if (!ChooseDownloadFile(url, nKind, pType, strFile, pfnAction, nFlags))
         return;
-    getbinaryFile(url, strFile, nullptr, 0, 0, DOWNLOAD_NOTSHOWN);
+    if (!getbinaryFile(url, strFile, pfnAction, 0, 0, nFlags))
+        HelperPrograms().erase(strFile);
+}
+
+CParser* ContinueAsDownload(TBrowserCatch* pCatch, const URL& url, int nKind, const CMimeTypeInfo* pType, int nHeld)
+{
+    CString strFile;
+    DownloadAction pfnAction = nullptr;
+    int nFlags = 0;
+    if (!pCatch || !ChooseDownloadFile(url, nKind, pType, strFile, pfnAction, nFlags))
+        return nullptr;
+    CDownloadParser* pSink = MakeDownloadSink(pCatch, url, strFile, pfnAction, 0, 0, nFlags, nHeld);
+    if (!pSink) {
+        HelperPrograms().erase(strFile);
+        return nullptr;
+    }
+    // The retrieval is the download's now, no longer a page's.
+    pCatch->m_dwFlags &= ~DWORD(CATCH_TOPLEVEL | CATCH_VISIT);
+    return pSink;
 }
 
 BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAction, uintptr_t dwData, long tFileTime,
@@ -111,22 +165,12 @@ BOOL getbinaryFile(const URL& url, LPCTSTR pszDestination, DownloadAction pfnAct
     TBrowserCatch* pCatch = NewRetriever(url);
     if (!pCatch)
         return FALSE;
-    auto* pSink = new CDownloadParser(strDestination, pCatch, url, tFileTime);
-    if (!pSink->IsOpen()) {
-        CString strText;
-        strText.Format(IDS_DOWNLOAD_CREATE_FAILED, pSink->GetFileName().c_str());
-        delete pSink;
+    CDownloadParser* pSink = MakeDownloadSink(pCatch, url, strDestination, pfnAction, dwData, tFileTime, nFlags);
+    if (!pSink) {
         delete pCatch;
-        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     pCatch->SetSink(pSink);
-    if (pfnAction)
-        pSink->SetCompletionAction(pfnAction, dwData);
-    CHtmlDocument* pDocument = pSink->GetDocument();
-    if (nFlags & DOWNLOAD_NOTSHOWN)
-        pDocument->SetPageFlags(PAGE_NOTSHOWN);
-    pCatch->BindDocument(pDocument);
     pCatch->Start(url);
     return TRUE;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class CMimeTypeInfo;
+class CParser;
+class TBrowserCatch;
 class URL;
 
 enum : int { DOWNLOAD_NOTSHOWN = 0x1 };
@@ -29,6 +31,12 @@ void ExecuteAction(const CString& strFile, uintptr_t dwProgram);
 // played once it is here; otherwise a file saved where the user says, or
 // handed to the type's program.
 void StartDownload(const URL& url, int nKind, const CMimeTypeInfo* pType);
+// The same file made of the rest of the catcher's own retrieval (the answer
+// to a posted form, which is never sent twice): the sink that writes it,
+// taking the nHeld bytes the catcher holds, with the catcher bound to the
+// download; null when there is no file to write (the user cancelled, or it
+// cannot be made, which the user is told).
+CParser* ContinueAsDownload(TBrowserCatch* pCatch, const URL& url, int nKind, const CMimeTypeInfo* pType, int nHeld);
 
 // Hooks the downloads into the retrievals; start-up calls it.
 void RegisterDownloads();

@@ -19,6 +19,7 @@
 #include "platform/ui/msgbox.h"
 #include "resources/strings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -74,8 +75,10 @@ CString GetDownloadDirectory()
     return "/tmp/";
 }
 
-CBinaryParser::CBinaryParser(LPCTSTR pszDestination, long tFileTime)
-    : m_pBuffer(new BYTE[kBufferSize]), m_tFileTime(tFileTime)
+CBinaryParser::CBinaryParser(LPCTSTR pszDestination, long tFileTime, int nBufferSize)
+    : m_nBufferSize(std::max(nBufferSize, int(kBufferSize))),
+      m_pBuffer(new BYTE[size_t(m_nBufferSize)]),
+      m_tFileTime(tFileTime)
 {
     const CString strDestination = pszDestination ? pszDestination : "";
     TraceFormat("CBinaryParser::CBinaryParser(%s)\r\n", strDestination.c_str());
@@ -106,7 +109,7 @@ void CBinaryParser::Process(int n)
     if (n <= 0 || !m_pFile || m_bWriteFailed)
         return;
     try {
-        const UINT nBytes = UINT(n > kBufferSize ? kBufferSize : n);
+        const UINT nBytes = UINT(n > m_nBufferSize ? m_nBufferSize : n);
         m_pFile->Write(m_pBuffer.get(), nBytes);
         m_nWritten += nBytes;
     } catch (const CFileException&) {
@@ -154,8 +157,9 @@ void CBinaryParser::End()
 
 void CBinaryParser::CheckForViruses() { ScanForViruses(m_strFileName); }
 
-CDownloadParser::CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime)
-    : CBinaryParser(pszDestination, tFileTime), m_strServer(url.m_host.GetText()), m_pCatch(pCatch)
+CDownloadParser::CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime,
+                                 int nBufferSize)
+    : CBinaryParser(pszDestination, tFileTime, nBufferSize), m_strServer(url.m_host.GetText()), m_pCatch(pCatch)
 {
     if (!IsOpen())
         return;

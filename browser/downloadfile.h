@@ -30,13 +30,14 @@ public:
 
     // An absolute destination is used as it is; any other is put, as a bare
     // file name, into the user's download directory. tFileTime 0: the file
-    // keeps the time it was written.
-    CBinaryParser(LPCTSTR pszDestination, long tFileTime);
+    // keeps the time it was written. A sink that takes over a retrieval's
+    // bytes already held (the answer to a form) has room for them all.
+    CBinaryParser(LPCTSTR pszDestination, long tFileTime, int nBufferSize = kBufferSize);
     ~CBinaryParser() override;
 
     void Begin() override {}
     BYTE* GetBuffer() override { return m_pBuffer.get(); }
-    int GetBufferSpace() override { return kBufferSize; }
+    int GetBufferSpace() override { return m_nBufferSize; }
     void Process(int n) override;
     // Puts the file in its place when it is whole, sets its time and has it
     // checked for viruses; otherwise drops what arrived, or puts that part
@@ -60,6 +61,7 @@ protected:
 
     CString m_strFileName;
     std::unique_ptr<CSafeFile> m_pFile;
+    int m_nBufferSize = kBufferSize;
     std::unique_ptr<BYTE[]> m_pBuffer;
     uint64_t m_nWritten = 0;
     long m_tFileTime = 0;
@@ -72,7 +74,8 @@ protected:
 // the catcher that feeds it, and a private document nobody sees.
 class CDownloadParser : public CBinaryParser {
 public:
-    CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime);
+    CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime,
+                    int nBufferSize = kBufferSize);
     // Removes the row (and the window with the last one).
     ~CDownloadParser() override;
 

@@ -77,7 +77,7 @@ BOOL TBrowserGopherCatch::StartSave(const URL& url)
         decoded.DecodePath();
         // The page shown stays, and so does its address in the address box.
         if (CHtmlDocument* pShown = GetCurrentBrowserDocument())
-            SetBrowserLocationText(pShown->GetShownAddress());
+            SetBrowserLocationText(pShown->GetURLText());
         CString strPath;
         if (!AskDownloadFileName(decoded.m_path.GetText(), strPath, nullptr)) {
             m_nState = CATCH_FINISHED;

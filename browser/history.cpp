@@ -2,6 +2,7 @@
 
 #include "browser/catch.h"
 #include "browser/htmldocument.h"
+#include "browser/resendform.h"
 #include "common/url.h"
 #include "core/login.h"
 #include "html/elements.h"
@@ -39,6 +40,8 @@ CURLInfo& CURLInfo::operator=(const CURLInfo& other)
     m_nHotlist = other.m_nHotlist;
     m_nNext = other.m_nNext;
     m_nPrevious = other.m_nPrevious;
+    m_bPosted = other.m_bPosted;
+    m_strPosted = other.m_strPosted;
     return *this;
 }
 
@@ -188,7 +191,7 @@ int CURLHistory::Add(CURLInfo* pInfo)
     return nIndex;
 }
 
-int CURLHistory::RecordVisit(const CString& strAddress, const CTime& tNow)
+int CURLHistory::RecordVisit(const CString& strAddress, const CTime& tNow, const CString* pPosted)
 {
     const int nPrevious = m_nCurrent;
     const int nFound = Find(strAddress);
@@ -212,6 +215,9 @@ int CURLHistory::RecordVisit(const CString& strAddress, const CTime& tNow)
     }
     if (CURLInfo* pPrevious = GetAt(nPrevious); pPrevious && nResult != nPrevious)
         pPrevious->m_nNext = nResult;
+    CURLInfo* pVisited = m_entries.Get(nResult);
+    pVisited->m_bPosted = pPosted != nullptr;
+    pVisited->m_strPosted = pPosted ? *pPosted : CString();
     return nResult;
 }
 
@@ -322,12 +328,14 @@ void SaveHistory(const CString& strPath)
         g_pHistory->Save(strPath);
 }
 
-CString HistoryAddress(const URL& url) { return url.GetShownText(); }
+CString HistoryAddress(const URL& url) { return url.GetText(); }
 
 void AddToHistory(const URL& url)
 {
-    if (g_pHistory)
-        g_pHistory->RecordVisit(HistoryAddress(url), CTime::GetCurrentTime());
+    if (!g_pHistory)
+        return;
+    const CString strPosted = url.m_formData.GetText();
+    g_pHistory->RecordVisit(HistoryAddress(url), CTime::GetCurrentTime(), url.IsPost() ? &strPosted : nullptr);
 }
 
 int ShowHistoryEntry(int nStep)
@@ -338,9 +346,23 @@ int ShowHistoryEntry(int nStep)
     const int nIndex = pHistory->GetNeighbour(nStep);
     if (nIndex < 0)
         return 0;
+    const CURLInfo* pEntry = pHistory->GetAt(nIndex);
+    const int nFlags = nStep ? kNavHistoryMove : 0;
+    if (!pEntry->m_bPosted) {
+        pHistory->MoveTo(nIndex);
+        return PageServices().RetrieveAndShowDocument(CString(pEntry->m_strAddress), nFlags, 0);
+    }
+    // The answer to a form: found in memory by what was posted, else only
+    // by posting again.
+    URL url(pEntry->m_strAddress, GetEmptyURL());
+    url.m_method = CSharedString("POST");
+    url.m_formData = CSharedString(pEntry->m_strPosted.c_str());
+    if (!(nFlags && FindCachedPage(url)) && !AskToSendFormAgain(url))
+        return 0;
+    if (pHistory != g_pHistory.get() || !pHistory->GetAt(nIndex))
+        return 0;
     pHistory->MoveTo(nIndex);
-    const CString strAddress = pHistory->GetAt(nIndex)->m_strAddress;
-    return PageServices().RetrieveAndShowDocument(strAddress, nStep ? kNavHistoryMove : 0, 0);
+    return PageServices().DispatchURL(url, nFlags, 0);
 }
 
 namespace {

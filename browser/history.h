@@ -4,8 +4,10 @@
 // navigation for Previous and Next. One per logged-in user, in the file
 // "History.cbh" of the user's directory.
 //
-// Addresses are kept without form data: what a form sent (passwords among
-// it) never reaches the file.
+// Addresses are kept without what a POST sent (passwords among it): that
+// never reaches the file. An entry whose last visit posted a form keeps what
+// was posted in memory only, for this run and this user, so that moving back
+// to the answer finds it as it was shown.
 #pragma once
 #include "platform/base/collections.h"
 #include "platform/base/object.h"
@@ -53,6 +55,9 @@ public:
     LONG m_nHotlist = 0;
     LONG m_nNext = -1;
     LONG m_nPrevious = -1;
+    // The last visit posted a form, with this data: never written.
+    BOOL m_bPosted = FALSE;
+    CString m_strPosted;
 };
 
 class CTimelineEntry : public CObject {
@@ -86,8 +91,8 @@ public:
     // Takes the entry: appended when its address is new, else deleted and
     // the existing one counts. One more visit; it becomes the current one.
     int Add(CURLInfo* pInfo);
-    // A visit of the address (a navigation).
-    int RecordVisit(const CString& strAddress, const CTime& tNow);
+    // A visit of the address (a navigation); a POST's with what it posted.
+    int RecordVisit(const CString& strAddress, const CTime& tNow, const CString* pPosted = nullptr);
     void SetTitle(const CString& strAddress, const CString& strTitle);
     // Takes the entry out of the navigation chain; without bKeep also out
     // of the list (only the last one ever is). The entry object stays valid
@@ -138,13 +143,14 @@ CURLHistory* GetHistory();
 // Replaces the history by a new one read from the file (the login).
 void ReplaceHistory(const CString& strPath);
 void SaveHistory(const CString& strPath);
-// The address a visit of the URL is recorded under: its text, without what a
-// POST sent (a GET's fields are part of the page's address; a form with a
-// password sent by GET is not recorded at all).
+// The address a visit of the URL is recorded under: its address, which
+// holds a GET form's fields and never what a POST sent.
 CString HistoryAddress(const URL& url);
 void AddToHistory(const URL& url);
 // Next (+1), Previous (-1) or the current entry again (0): its address is
-// opened without recording a visit; 0 when there is nothing to open.
+// opened without recording a visit; 0 when there is nothing to open. An
+// answer to a posted form is shown as it was kept; when it is no longer
+// kept, the form is posted again only when the user agrees.
 int ShowHistoryEntry(int nStep);
 
 // The history knows the address (a link to it shows as visited).

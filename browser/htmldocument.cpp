@@ -221,11 +221,6 @@ void CHtmlDocument::SetURL(const URL& url)
     m_page.m_strURL = url.GetText();
 }
 
-CString CHtmlDocument::GetShownAddress() const
-{
-    return m_page.m_strURL.IsEmpty() ? CString() : m_page.m_url.GetShownText();
-}
-
 void CHtmlDocument::MarkPageRefused() { m_page.m_dwFlags |= PAGE_NOTSHOWN | PAGE_KEEPPREVIOUS | PAGE_REFUSED; }
 
 void CHtmlDocument::RefusePage()
@@ -390,12 +385,8 @@ void CHtmlDocument::FinishParse()
     if (m_pView)
         m_pView->LayoutRange(nCount, nCount, TRUE, nullptr);
     const CString strTitle = GetPageTitle();
-    if (!strTitle.IsEmpty()) {
-        // The history keeps addresses without what a form sent.
-        URL address = m_page.m_url;
-        address.m_formData = CSharedString();
-        PageServices().SetPageTitle(address.GetText(), strTitle);
-    }
+    if (!strTitle.IsEmpty())
+        PageServices().SetPageTitle(m_page.m_strURL, strTitle);
 
     if (m_pView)
         m_pView->AfterLayout(nullptr);
@@ -888,17 +879,20 @@ void ExchangeCachedPage(int nSlot, CHtmlDocument* pDocument)
 }
 
 namespace {
-// The slot that holds the address; with bWholeOnly, a page that did not come
-// whole is passed over.
+// The slot that holds the answer to the request (a posted answer is found
+// by what was posted, never by its bare address); with bWholeOnly, a page
+// that did not come whole is passed over.
 int FindPageSlot(const URL& url, bool bWholeOnly)
 {
     if (!g_bCacheEnabled)
         return 0;
     const CString strText = url.GetText();
-    for (int i = 1; i <= kPageCacheSlots; ++i)
-        if (Slot(i).state.m_strURL == strText && !strText.IsEmpty() &&
-            !(bWholeOnly && (Slot(i).state.m_dwFlags & PAGE_CUT)))
+    for (int i = 1; i <= kPageCacheSlots; ++i) {
+        const CPageState& s = Slot(i).state;
+        if (s.m_strURL == strText && !strText.IsEmpty() && s.m_url.IsSameRequest(url) &&
+            !(bWholeOnly && (s.m_dwFlags & PAGE_CUT)))
             return i;
+    }
     return 0;
 }
 }  // namespace

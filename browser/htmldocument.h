@@ -19,6 +19,8 @@
 class CBrowserStyleInfo;
 class CDIB;
 class CMimeTypeInfo;
+class CParser;
+class TBrowserCatch;
 class Element_IMG;
 class CPageLayoutTask;
 struct CLayoutBudget;
@@ -223,10 +225,9 @@ public:
 
     void SetURL(const URL& url);
     const URL& GetURL() const override { return m_page.m_url; }
+    // The page's address, as the address box, the caption and the history
+    // show it (never what a POST sent); empty with no page.
     const CString& GetURLText() const { return m_page.m_strURL; }
-    // The page's address as the address box and the caption show it: without
-    // what a POST sent. Empty with no page.
-    CString GetShownAddress() const;
     CString GetPageTitle() const;
     COLORREF GetTextColor() const;
     COLORREF GetLinkColor() const;
@@ -351,6 +352,15 @@ public:
     // Starts a separate retrieval of an address into a file (downloads, and
     // sounds saved and then played): nKind 0 for a download, 8 for a sound.
     virtual void StartDownload(const URL& /*url*/, int /*nKind*/, const CMimeTypeInfo* /*pType*/) {}
+    // The same file made of the rest of the catcher's own retrieval, which
+    // holds nHeld bytes of it (the answer to a posted form, never sent
+    // twice): the sink that writes it, the catcher bound to the download;
+    // null when no file is written.
+    virtual CParser* ContinueAsDownload(TBrowserCatch* /*pCatch*/, const URL& /*url*/, int /*nKind*/,
+                                        const CMimeTypeInfo* /*pType*/, int /*nHeld*/)
+    {
+        return nullptr;
+    }
     // The navigation: typed or given text (jumps within the page, internal
     // pages, then the dispatcher), and a parsed address that is shown or
     // handed to its tool; as CBrowserNavigator answers.

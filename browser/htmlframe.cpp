@@ -8,6 +8,7 @@
 #include "browser/historydlg.h"
 #include "browser/htmldocument.h"
 #include "browser/htmlview.h"
+#include "browser/resendform.h"
 #include "browser/transferdlg.h"
 #include "browser/toollinks.h"
 #include "core/alerts.h"
@@ -590,6 +591,17 @@ void CHtmlFrame::OnReload()
     CHtmlDocument* pDocument = GetHtmlDocument();
     if (!pDocument)
         return;
+    // The answer to a form comes again only by posting the form again, as
+    // it was posted, once the user agrees; its fields never go into an
+    // address.
+    const URL page = pDocument->GetURL();
+    if (page.IsPost()) {
+        if (!AskToSendFormAgain(page))
+            return;
+        // The box's loop may have shown another page meanwhile.
+        if (GetHtmlDocument() != pDocument || !pDocument->GetURL().IsSameRequest(page))
+            return;
+    }
     pDocument->CancelTasks();
     for (int i = pDocument->GetImageCount(); i-- > 0;) {
         Element_IMG* pImage = pDocument->GetImage(i);
@@ -600,9 +612,12 @@ void CHtmlFrame::OnReload()
         DiscardCompleteEntry(FindCacheEntryForURL(url, TRUE));
     }
     const CString strAddress = pDocument->GetURLText();
-    DiscardCompleteEntry(FindCacheEntry(strAddress, TRUE));
+    DiscardCompleteEntry(FindCacheEntryForURL(page, TRUE));
     RestoreLastPage(pDocument);
-    Navigate(strAddress, 0, 0);
+    if (page.IsPost())
+        PageServices().DispatchURL(page, 0, 0);
+    else
+        Navigate(strAddress, 0, 0);
 }
 
 void CHtmlFrame::OnStop()

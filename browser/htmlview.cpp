@@ -405,7 +405,7 @@ void CHtmlView::AfterLayout(Element* pElement)
     if (m_pDoc && !m_bEmbedded) {
         CString strTitle = m_pDoc->GetPageTitle();
         if (strTitle.IsEmpty())
-            strTitle = m_pDoc->GetShownAddress();
+            strTitle = m_pDoc->GetURLText();
         if (CFrameWnd* pFrame = GetParentFrame(); pFrame && pFrame != AfxGetMainWnd())
             pFrame->SetWindowText(strTitle);
     }

@@ -380,7 +380,7 @@ CString TAsyncHttpSocket::BuildRequest() const
     CString strRequest = nMethod == METHOD_HEAD ? "HEAD" : bPost ? "POST" : "GET";
     // A POST carries its form data as the body, never in the request line.
     CString strPath;
-    m_request.FormatRequestPath(strPath, !bPost && nMethod != METHOD_HEAD);
+    m_request.FormatRequestPath(strPath);
     strRequest += " " + strPath + " HTTP/1.0\r\n";
     // Servers that keep several sites on one address tell them apart by it.
     strRequest += "Host: " + CString(m_request.m_host.GetText());
@@ -712,8 +712,10 @@ int TBrowserHttpCatch::ProcessHeader(CHeader* pHeader, int nBody, const char* ps
         SetServerError(strReason);
         return 1;
     }
-    if (nStatus == 204)
+    if (nStatus == 204) {
+        m_dwFlags |= CATCH_NOCONTENT;
         return 1;
+    }
     return 0;
 }
 
@@ -861,17 +863,13 @@ BOOL TBrowserHttpCatch::Poll()
         // The page shown, or with none to go back to, the address that
         // failed, for the user to correct or try again; a download leaves
         // the address box alone.
-        const CString strShown = pDocument->GetShownAddress();
-        URL failed = m_request;
-        failed.m_formData = CSharedString();
+        const CString strShown = pDocument->GetURLText();
         if (!pDocument->DeletesWithLastTask())
-            SetBrowserLocationText(strShown.IsEmpty() ? CString(failed.GetText()) : strShown);
+            SetBrowserLocationText(strShown.IsEmpty() ? m_request.GetText() : strShown);
         ShowErrorBox();
     }
     if (!m_strLocation.IsEmpty() && (m_dwFlags & CATCH_TOPLEVEL) && bCurrent) {
-        URL address = m_request;
-        address.m_formData = CSharedString();
-        RetrievalHistory().RemoveNavigationEntry(address.GetText());
+        RetrievalHistory().RemoveNavigationEntry(m_request.GetText());
         const CString strLocation = m_strLocation;
         m_strLocation.Empty();
         const int nSaved = g_nRedirectDepth;

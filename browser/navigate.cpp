@@ -98,7 +98,7 @@ BOOL ShowCachedPage(const URL& url, int nFlags)
     CHtmlDocument* pDocument = GetCurrentBrowserDocument();
     // The page shown asked for again is fetched again (through the disk
     // cache's check): a copy kept from before it would be older.
-    const int nSlot = pDocument && pDocument->GetURLText() != url.GetText() ? FindCachedPage(url) : 0;
+    const int nSlot = pDocument && !pDocument->GetURL().IsSameRequest(url) ? FindCachedPage(url) : 0;
     if (!nSlot)
         return FALSE;
     TraceFormat("DispatchURL: %s from the page cache\r\n", url.GetText());
@@ -147,9 +147,9 @@ int CBrowserNavigator::RetrieveAndShowDocument(LPCTSTR pszText, int nFlags, int 
 
 int CBrowserNavigator::DispatchURL(const URL& url, int nFlags, int bAddToHistory)
 {
-    CString text = url.GetText();
-    // What the user sees of the address never holds what a POST sends.
-    const CString shown = url.GetShownText();
+    // The address never holds what a POST sends.
+    const CString text = url.GetText();
+    const CString& shown = text;
     if (ContentFilter().IsURLCensored(url, 0) == 1) {
         AfxMessageBox(FormatDocumentRefusal(shown));
         return 0;
@@ -349,8 +349,8 @@ void SubmitForm(const CString* pAction, const CString* pMethod, const CString& s
     }
     if (pMethod)
         url.m_method = CSharedString(pMethod->c_str());
-    if (!strData.IsEmpty())
-        url.m_formData = CSharedString(strData.c_str());
+    // Only this form's fields: never what a form posted for the page shown.
+    url.m_formData = CSharedString(strData.c_str());
     BrowserNavigator().DispatchURL(url, kNavFromPage, bAddToHistory);
 }
 }  // namespace

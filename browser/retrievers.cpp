@@ -13,7 +13,8 @@ TBrowserCatch* NewRetriever(const URL& url)
 {
     switch (url.m_nScheme) {
     case SCHEME_HTTP:
-        if (FindCachedCopy(url, FALSE)) {
+        // A form posted is always sent to its server.
+        if (!url.IsPost() && FindCachedCopy(url, FALSE)) {
             TraceFormat("NewRetriever found %s in cache, using file catcher instead\r\n", url.GetText().c_str());
             return new TBrowserFileCatch;
         }

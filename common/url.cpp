@@ -560,13 +560,14 @@ void URL::CompleteFromInput(const char* text)
     *this = URL(built.c_str(), GetEmptyURL());
 }
 
-void URL::FormatRequestPath(CString& out, BOOL bFormData) const
+void URL::FormatRequestPath(CString& out) const
 {
     std::string text;
     text.reserve(size_t(m_path.GetLength() + m_query.GetLength() + m_formData.GetLength()) + 2);
     AppendEscaped(text, View(m_path), PartPath);
     bool query = !m_query.IsEmpty();
-    bool form = bFormData && !m_formData.IsEmpty();
+    const int nMethod = m_formData.IsEmpty() ? METHOD_GET : GetMethodIndex();
+    bool form = !m_formData.IsEmpty() && nMethod != METHOD_POST && nMethod != METHOD_HEAD;
     if (query || form)
         text += '?';
     AppendEscaped(text, View(m_query), PartQuery);
@@ -609,13 +610,11 @@ CString URL::GetText() const
     return text;
 }
 
-CString URL::GetShownText() const
+BOOL URL::IsSameRequest(const URL& other) const
 {
-    if (m_formData.GetLength() == 0 || GetMethodIndex() == METHOD_GET)
-        return GetText();
-    URL shown = *this;
-    shown.m_formData = CSharedString();
-    return shown.GetText();
+    if (IsPost() != other.IsPost() || (IsPost() && View(m_formData) != View(other.m_formData)))
+        return FALSE;
+    return GetText() == other.GetText();
 }
 
 int URL::GetMethodIndex() const

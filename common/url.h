@@ -69,19 +69,25 @@ public:
     // "." and no scheme gets "http://" in front.
     void CompleteFromInput(const char* text);
 
+    // The address: what the address box, the history, the library, a
+    // rating and a referrer show and keep. Form data is part of it only
+    // where the request line carries it (a GET form's fields); what a POST
+    // sends as its body (a password among it) is never in it, so nothing
+    // that takes the address can show, keep or send the body.
     void Format(CSharedString& out) const;
     void FormatCString(CString& out) const;
     CString GetText() const;
-    // The address as the user sees it (the address box, the history): the
-    // form data of any request but a GET is its body, never shown (it may
-    // hold a password).
-    CString GetShownText() const;
-    // The path with "?", the query, "&" and the form data (whichever are set,
-    // in that order): the cache key's tail and a request line's target
-    // agree. Without bFormData the form data is left out (a POST body).
-    void FormatRequestPath(CString& out, BOOL bFormData = TRUE) const;
+    // The path with "?", the query, "&" and the form data the request line
+    // carries (whichever are set, in that order): a request line's target,
+    // and the tail of the address.
+    void FormatRequestPath(CString& out) const;
 
     int GetMethodIndex() const;
+    // A POST: its form data is the request's body.
+    BOOL IsPost() const { return GetMethodIndex() == METHOD_POST; }
+    // The same request: the same address, and for a POST the same body (a
+    // posted answer is never taken for the page of its bare address).
+    BOOL IsSameRequest(const URL& other) const;
     // Replaces the path by its decoded bytes. FALSE, and the path unchanged,
     // when they would hold a CR, LF or NUL: such a name is never sent to a
     // server or used as a file name.
@@ -104,8 +110,10 @@ public:
     CSharedString m_host;
     LONG m_nPort;  // 0: the scheme's default; -1: see m_badPort
     CSharedString m_method;
-    CSharedString m_query;     // after "?", without it
-    CSharedString m_formData;  // URL-encoded fields of a form submission
+    CSharedString m_query;  // after "?", without it
+    // URL-encoded fields of a form submission: a POST's body, else part of
+    // the request line after the query (HEAD sends none).
+    CSharedString m_formData;
     // The text after the host's ":" when it names no port (":0", ":65559",
     // ":23x"); m_nPort is then -1 and the address goes nowhere. Empty
     // otherwise.

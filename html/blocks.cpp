@@ -228,8 +228,7 @@ void ListElement::Layout(CDC*, CFlowContext& flow)
 int Element_LI::ParseAttributes(const char*& pCursor)
 {
     Element::ParseAttributes(pCursor);
-    CString str;
-    m_nValue = GetAttributeValue("value", str) ? LONG(std::strtol(str.c_str(), nullptr, 10)) : -1;
+    m_nValue = GetNumberAttribute("value", -1);
     return 1;
 }
 
@@ -309,18 +308,15 @@ void Element_HR::Layout(CDC*, CFlowContext& flow)
     const int nAlign = GetAttributeValue("align", str) ? LookupAlignKeyword(str, 0x0F, 1) : 1;
     LONG nWidth = R - L;
     if (GetAttributeValue("width", str)) {
-        const long long n = std::strtoll(str.c_str(), nullptr, 10);
+        const LONG n = GetNumberAttribute("width", 0);
         if (str.Find('%') >= 0)
-            nWidth = n >= 100 ? R - L : LONG((R - L) * std::max<long long>(n, 0) / 100);
+            nWidth = n >= 100 ? R - L : LONG((long long)(R - L) * std::max<LONG>(n, 0) / 100);
         else
-            nWidth = LONG(std::clamp<long long>(n, -0x7FFFFF, 0x7FFFFF));
+            nWidth = n;
     }
     m_nThickness = 2;
-    if (GetAttributeValue("size", str)) {
-        const LONG n = LONG(std::clamp<long long>(std::strtoll(str.c_str(), nullptr, 10), 0, 0x7FFFFF)) & ~LONG(1);
-        if (n != 0)
-            m_nThickness = n;
-    }
+    if (const LONG n = GetNumberAttribute("size", 0, 0) & ~LONG(1); n != 0)
+        m_nThickness = n;
     m_bShaded = !HasAttribute("noshade");
 
     LONG x = L;

@@ -173,7 +173,7 @@ constexpr struct StretchTable {
 
 // At '&' (p < pEnd). Appends the decoded reference, or the '&' alone, and
 // returns where decoding goes on.
-const char* DecodeReference(const char* p, const char* pEnd, std::string& out)
+const char* DecodeReference(const char* p, const char* pEnd, std::string& out, bool bAttribute)
 {
     const char* q = p + 1;
     if (q < pEnd && *q == '#') {
@@ -206,8 +206,12 @@ const char* DecodeReference(const char* p, const char* pEnd, std::string& out)
     const size_t nAvail = size_t(pEnd - q);
     for (const CEntity& e : g_aEntities) {
         const size_t nName = std::strlen(e.pszName);
-        if (nName <= nAvail && std::memcmp(q, e.pszName, nName) == 0 &&
-            (!e.bNeedsSemicolon || (nName < nAvail && q[nName] == ';'))) {
+        if (nName > nAvail || std::memcmp(q, e.pszName, nName) != 0)
+            continue;
+        const bool bSemicolon = nName < nAvail && q[nName] == ';';
+        const unsigned char cNext = nName < nAvail ? static_cast<unsigned char>(q[nName]) : 0;
+        const bool bRunsOn = IsHtmlLetter(cNext) || IsHtmlDigit(cNext) || cNext == '=';
+        if (bSemicolon || (!e.bNeedsSemicolon && !(bAttribute && bRunsOn))) {
             q += nName;
             if (q < pEnd && *q == ';')
                 ++q;
@@ -271,7 +275,7 @@ CString DecodeText(const char* pText, int nLength, int nFlags)
                 ++p;
             out += ' ';
         } else if (c == '&') {
-            p = DecodeReference(p, pEnd, out);
+            p = DecodeReference(p, pEnd, out, (nFlags & DECODE_ATTRIBUTE) != 0);
         } else {
             // Copy a plain stretch at once. Collapsing leaves a lone space
             // as it is, so words and the spaces between them go together.

@@ -14,7 +14,10 @@ inline bool IsHtmlDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 // space, never a place to break a line.
 constexpr char kNonBreakingSpace = 0x1F;
 
-enum { DECODE_COLLAPSE = 1, DECODE_DROPLEADING = 2, DECODE_DROPTRAILING = 4 };
+// DECODE_ATTRIBUTE: the text is an attribute's value, where a reference
+// not ended by ";" and followed by a letter, a digit or "=" is text ("&region=eu"
+// in a link's query is no sign).
+enum { DECODE_COLLAPSE = 1, DECODE_DROPLEADING = 2, DECODE_DROPTRAILING = 4, DECODE_ATTRIBUTE = 8 };
 
 constexpr int kEntityCount = 139;
 struct CEntity {

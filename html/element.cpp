@@ -331,10 +331,31 @@ BOOL Element::GetDecodedAttribute(const char* pszName, CString& strValue) const
 void Element::DecodeAttributeValue(CString& strValue)
 {
     if (strValue.Find('&') >= 0) {
-        strValue = DecodeText(strValue.c_str(), strValue.GetLength(), 0);
+        strValue = DecodeText(strValue.c_str(), strValue.GetLength(), DECODE_ATTRIBUTE);
         // The text runs' mark for a no-break space is a no-break space here.
         strValue.Replace(char(kNonBreakingSpace), '\xA0');
     }
+}
+
+LONG Element::GetNumberAttribute(const char* pszName, LONG nDefault, LONG nMin, LONG nMax) const
+{
+    CString str;
+    if (!GetAttributeValue(pszName, str))
+        return nDefault;
+    const char* p = str.c_str();
+    while (IsHtmlBlank(static_cast<unsigned char>(*p)))
+        ++p;
+    bool bNegative = false;
+    if (*p == '+' || *p == '-')
+        bNegative = *p++ == '-';
+    if (!IsHtmlDigit(static_cast<unsigned char>(*p)))
+        return nDefault;
+    // Digits beyond the limits only keep the value past them.
+    long long n = 0;
+    for (; IsHtmlDigit(static_cast<unsigned char>(*p)); ++p)
+        if (n <= 0x7FFFFFFF)
+            n = n * 10 + (*p - '0');
+    return LONG(std::clamp<long long>(bNegative ? -n : n, nMin, nMax));
 }
 
 BOOL Element::GetAttributeOrName(const char* pszName, CString& strValue) const

@@ -157,6 +157,11 @@ struct CHtmlFontTable {
 // WriteRtf modes.
 enum { RTF_PLAIN = 0, RTF_SOURCE = 1, RTF_RICH = 2 };
 
+// The largest size, space or place a page may give, in pixels or
+// characters: beyond any screen, and far enough from the end of the
+// integers that the layout's sums of many of them cannot overflow.
+constexpr LONG kMaxPageNumber = 1000000;
+
 // One rectangle a box element occupies: left and right in document x, top
 // and bottom relative to the element's layout origin.
 struct CLineBox {
@@ -230,6 +235,13 @@ public:
     // Character references in an attribute's value decoded, as
     // GetDecodedAttribute gives it.
     static void DecodeAttributeValue(CString& strValue);
+    // A number the page gives (a size, a span, a space, a count): the
+    // leading decimal integer of the value (blanks, a sign, digits) limited
+    // to [nMin, nMax] before anything computes with it; nDefault when the
+    // attribute is absent or its value starts with no digits. Every number
+    // a page gives is read through this.
+    LONG GetNumberAttribute(const char* pszName, LONG nDefault, LONG nMin = -kMaxPageNumber,
+                            LONG nMax = kMaxPageNumber) const;
 
     // The element's font changed by its style word.
     void MakeLogFont(LOGFONT& lf) const;

@@ -10,34 +10,7 @@
 #include "html/macrotag.h"
 #include "scene/dib.h"
 
-// A leading decimal integer, as the attribute rules read numbers: blanks,
-// a sign, digits; 0 without digits. Saturates instead of overflowing.
-LONG ReadDecimal(const CString& str)
-{
-    const char* p = str.c_str();
-    while (IsHtmlBlank(static_cast<unsigned char>(*p)))
-        ++p;
-    bool bNegative = false;
-    if (*p == '+' || *p == '-')
-        bNegative = *p++ == '-';
-    long long n = 0;
-    while (IsHtmlDigit(static_cast<unsigned char>(*p))) {
-        if (n < 0x7FFFFFFF)
-            n = n * 10 + (*p - '0');
-        ++p;
-    }
-    if (n > 0x7FFFFFFF)
-        n = 0x7FFFFFFF;
-    return LONG(bNegative ? -n : n);
-}
-
 namespace {
-
-LONG IntAttribute(const Element& e, const char* pszName, LONG nDefault)
-{
-    CString str;
-    return e.GetAttributeValue(pszName, str) ? ReadDecimal(str) : nDefault;
-}
 
 const char* const kAlignKeywords[] = {"LEFT", "CENTER", "RIGHT", "JUSTIFY", "BLEEDLEFT", "BLEEDRIGHT", "DECIMAL"};
 
@@ -148,7 +121,7 @@ int ListElement::ParseAttributes(const char*& pCursor)
     Element::ParseAttributes(pCursor);
     CString strType;
     m_nMarkerKind = GetAttributeValue("type", strType) ? static_cast<unsigned char>(strType.c_str()[0]) : 0;
-    m_nStart = IntAttribute(*this, "start", 1);
+    m_nStart = GetNumberAttribute("start", 1);
     return 1;
 }
 
@@ -166,15 +139,11 @@ int Element_FONT::ParseAttributes(const char*& pCursor)
     Element::ParseAttributes(pCursor);
     CString strSize;
     if (GetAttributeValue("size", strSize)) {
-        m_nSize = ReadDecimal(strSize);
+        // The style word holds a signed 7-bit size; anything beyond is
+        // clamped later to the seven steps anyway.
+        m_nSize = GetNumberAttribute("size", 0, -64, 63);
         m_bRelative = strSize.c_str()[0] == '+' || strSize.c_str()[0] == '-';
     }
-    // The style word holds a signed 7-bit size; anything beyond is clamped
-    // later to the seven steps anyway.
-    if (m_nSize < -64)
-        m_nSize = -64;
-    if (m_nSize > 63)
-        m_nSize = 63;
     return 1;
 }
 
@@ -271,14 +240,8 @@ int Element_IMG::ParseAttributes(const char*& pCursor)
         m_strSource = "missing";
     if (HasAttribute("ismap"))
         m_dwFlags |= EF_ISMAP;
-    // Sizes and spaces far beyond any screen are cut, so that the sums of
-    // the layout cannot overflow.
-    static constexpr LONG kMaxExtent = 1000000;
-    auto extent = [this](const char* pszName, LONG nDefault) {
-        return std::clamp<LONG>(IntAttribute(*this, pszName, nDefault), -kMaxExtent, kMaxExtent);
-    };
-    m_nWidth = extent("width", 0);
-    m_nHeight = extent("height", 0);
+    m_nWidth = GetNumberAttribute("width", 0);
+    m_nHeight = GetNumberAttribute("height", 0);
     if (m_nWidth > 0 && m_nHeight > 0) {
         m_dwFlags |= EF_HASSIZE;
     } else {
@@ -286,7 +249,7 @@ int Element_IMG::ParseAttributes(const char*& pCursor)
         m_nHeight = 0;
     }
     m_bHasBorder = HasAttribute("border");
-    m_nBorder = std::max<LONG>(extent("border", 0), 0);
+    m_nBorder = GetNumberAttribute("border", 0, 0);
     CString strAlign;
     if (GetAttributeValue("align", strAlign)) {
         strAlign.MakeLower();
@@ -304,8 +267,8 @@ int Element_IMG::ParseAttributes(const char*& pCursor)
             m_dwOwnStyle |= SW_CENTER;
     }
     const LONG nSpace = m_nAlign <= 1 ? 3 : 0;
-    m_nHSpace = std::max<LONG>(extent("hspace", nSpace), 0);
-    m_nVSpace = std::max<LONG>(extent("vspace", nSpace), 0);
+    m_nHSpace = GetNumberAttribute("hspace", nSpace, 0);
+    m_nVSpace = GetNumberAttribute("vspace", nSpace, 0);
     GetDecodedAttribute("alt", m_strAlt);
     return 1;
 }

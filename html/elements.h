@@ -539,6 +539,9 @@ public:
     // What the table counts for in the cell that holds it.
     LONG GetWidthInCell(BOOL bMeasuring);
     BOOL IsMeasuringHere() const;
+    // Laid out inside a table that measures or only finds its heights
+    // (one in phase 0 or 1): nothing of this pass is placed for good.
+    BOOL IsInHeightsPass() const;
     // Back to the flow saved at the TABLE element: layout resumes there.
     void RestartLayout(CFlowContext& flow);
 
@@ -569,7 +572,8 @@ public:
     Element_TD* m_pCurrentCell = nullptr;
     BOOL m_bMarginsPushed = FALSE;
     int m_nPending = 0;
-    int m_nRestarts = 0;  // cell restarts since the last finished layout
+    int m_nRestarts = 0;      // restarts for a too narrow cell since the last finished layout
+    BOOL m_bWidened = FALSE;  // this pass widened a column: the table starts over at its end
     // The pass and the width of the last heights pass of a nested table:
     // laid out again at the same width in the same pass, its rows keep
     // their heights and the table is placed at once.
@@ -699,10 +703,6 @@ private:
     // lays its cells out several times, at the same widths.
     std::unique_ptr<CTextMemo, CTextMemoDeleter> m_pMemo;
 };
-
-// A leading decimal integer: blanks, a sign, digits; 0 without digits,
-// saturated at the 32-bit range.
-LONG ReadDecimal(const CString& str);
 
 // Index of an ASCII keyword among the horizontal alignments ("LEFT" 0,
 // "CENTER" 1, "RIGHT" 2, ...), enabled by bit n of dwMask, else nDefault.

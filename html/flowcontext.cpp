@@ -11,7 +11,7 @@ void CMarginStack::Reset(LONG x)
 void CMarginStack::Push(LONG x, LONG height)
 {
     m_saved.push_back({m_nX, m_nHeight, m_nRemaining});
-    m_nX = x;
+    m_nX = std::clamp(x, -kMaxPagePlace, kMaxPagePlace);
     m_nHeight = height;
     m_nRemaining = height;
 }

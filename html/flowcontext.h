@@ -10,6 +10,15 @@
 
 // A margin that holds without limit.
 constexpr LONG kOpenEndedMargin = 0xFFFFFF;
+// The farthest a place on a page lies from the page's origin, across or
+// down: no page comes near it, and the sum of two places still fits the
+// integers. Places that a page's sizes add up are held within it.
+constexpr LONG kMaxPagePlace = 0x3FFFFFFF;
+inline LONG AddPlaces(LONG a, LONG b)
+{
+    const long long n = (long long)a + b;
+    return LONG(n > kMaxPagePlace ? kMaxPagePlace : n < -kMaxPagePlace ? -kMaxPagePlace : n);
+}
 // Remaining heights below this belong to margins of limited height (floats).
 constexpr LONG kLimitedMarginBound = 0x7FFFFF;
 

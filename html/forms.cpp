@@ -53,19 +53,6 @@ constexpr LONG kScrollBarHeight = 16;
 
 const char* const kKindNames[] = {"CHECKBOX", "HIDDEN", "IMAGE", "PASSWORD", "RADIO", "RESET", "SUBMIT", "TEXT"};
 
-LONG IntAttribute(const Element& e, const char* pszName, LONG nDefault)
-{
-    CString str;
-    if (!e.GetAttributeValue(pszName, str))
-        return nDefault;
-    const char* p = str.c_str();
-    while (IsHtmlBlank(static_cast<unsigned char>(*p)))
-        ++p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    return IsHtmlDigit(static_cast<unsigned char>(*p)) ? ReadDecimal(str) : nDefault;
-}
-
 // Window sizes are limited, so a size attribute cannot ask for an enormous
 // window.
 LONG ClampExtent(long long n) { return LONG(std::clamp<long long>(n, 1, 30000)); }
@@ -149,11 +136,11 @@ int Element_INPUT::ParseAttributes(const char*& pCursor)
     GetAttributeValue("align", m_strAlign);
     m_bSpellCheck = HasAttribute("spellcheck");
     m_bChecked = HasAttribute("checked");
-    const LONG nSize = IntAttribute(*this, "size", 16);
+    const LONG nSize = GetNumberAttribute("size", 16);
     m_bHasName = HasAttribute("name");
     m_bHasValue = GetDecodedAttribute("value", m_strValue) || HasAttribute("value");
     GetDecodedAttribute("src", m_strSrc);
-    m_nEncipher = IntAttribute(*this, "vnencrypt", -1);
+    m_nEncipher = GetNumberAttribute("vnencrypt", -1);
     m_nKind = KIND_TEXT;
     CString strType;
     if (GetAttributeValue("type", strType)) {
@@ -400,7 +387,7 @@ int Element_SELECT::ParseAttributes(const char*& pCursor)
     Element::ParseAttributes(pCursor);
     if (!m_pForm)
         return 1;
-    const LONG nSize = std::clamp<LONG>(IntAttribute(*this, "size", 1), 0, 1000);
+    const LONG nSize = GetNumberAttribute("size", 1, 0, 1000);
     m_bMultiple = HasAttribute("multiple");
     m_bHasName = HasAttribute("name");
     m_bDropDown = !m_bMultiple && nSize == 1;
@@ -559,8 +546,8 @@ int Element_TEXTAREA::ParseAttributes(const char*& pCursor)
     if (!m_pForm)
         return 1;
     m_bSpellCheck = HasAttribute("spellcheck");
-    const LONG nRows = std::clamp<LONG>(IntAttribute(*this, "rows", 8), 0, 1000);
-    const LONG nCols = std::clamp<LONG>(IntAttribute(*this, "cols", 40), 0, 1000);
+    const LONG nRows = GetNumberAttribute("rows", 8, 0, 1000);
+    const LONG nCols = GetNumberAttribute("cols", 40, 0, 1000);
     m_bHasName = HasAttribute("name");
     MeasureFormFont(m_pFormFont);
     const FormFontMetrics& m = g_metrics;

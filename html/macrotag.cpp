@@ -130,21 +130,7 @@ CString Element_VELNARO::GetTextOrEmpty(const char* pszName) const
 
 int Element_VELNARO::GetInteger(const char* pszName, int nDefault) const
 {
-    CString strValue;
-    if (!GetAttributeValue(pszName, strValue))
-        return nDefault;
-    const char* p = strValue.c_str();
-    while (IsHtmlBlank(static_cast<unsigned char>(*p)))
-        ++p;
-    const char* pDigits = (*p == '-' || *p == '+') ? p + 1 : p;
-    if (!IsHtmlDigit(static_cast<unsigned char>(*pDigits)))
-        return nDefault;
-    const long long n = std::strtoll(p, nullptr, 10);
-    if (n > 0x7FFFFFFF)
-        return 0x7FFFFFFF;
-    if (n < -0x7FFFFFFF)
-        return -0x7FFFFFFF;
-    return int(n);
+    return GetNumberAttribute(pszName, nDefault, -0x7FFFFFFF, 0x7FFFFFFF);
 }
 
 int Element_VELNARO::GetClampedInteger(const char* pszName, int nDefault, int nMin, int nMax) const

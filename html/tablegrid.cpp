@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "html/flowcontext.h"
+
 TableRec TableGrid::Fresh(int nColumn, int nRow)
 {
     if (nColumn == 0 || nRow == 0)
@@ -49,7 +51,7 @@ LONG TableGrid::SumColumns(int nFirst, int nCount, int nField)
     long long nSum = 0;
     for (int c = nFirst; c < nFirst + nCount; ++c)
         nSum += At(c, 0).n[nField];
-    return LONG(std::clamp<long long>(nSum, -0x7FFFFFFF, 0x7FFFFFFF));
+    return LONG(std::clamp<long long>(nSum, -kMaxPagePlace, kMaxPagePlace));
 }
 
 LONG TableGrid::SumRows(int nFirst, int nCount)
@@ -60,5 +62,5 @@ LONG TableGrid::SumRows(int nFirst, int nCount)
     long long nSum = 0;
     for (int r = nFirst; r < nFirst + nCount; ++r)
         nSum += At(0, r).n[0];
-    return LONG(std::clamp<long long>(nSum, -0x7FFFFFFF, 0x7FFFFFFF));
+    return LONG(std::clamp<long long>(nSum, -kMaxPagePlace, kMaxPagePlace));
 }

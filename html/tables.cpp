@@ -18,32 +18,12 @@ constexpr LONG kMeasureWidth = 16000;
 constexpr int kMaxColumns = 2000;
 // Restarts a table may ask for before its layout is taken as it is.
 constexpr int kMaxRestarts = 4096;
+// Restarts for a too narrow cell made at once, before the rest of the pass
+// is laid out; later ones wait for the table's end.
+constexpr int kPromptRestarts = 4;
 
 const char* const kVAlignKeywords[] = {"TOP", "MIDDLE", "BOTTOM", "BASELINE"};
 const char* const kUnitsKeywords[] = {"EN", "RELATIVE", "PIXELS"};
-
-// An integer attribute: FALSE when absent or without digits.
-BOOL ReadInt(const Element& e, const char* pszName, LONG& nValue)
-{
-    CString str;
-    if (!e.GetAttributeValue(pszName, str))
-        return FALSE;
-    const char* p = str.c_str();
-    while (IsHtmlBlank(static_cast<unsigned char>(*p)))
-        ++p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    if (!IsHtmlDigit(static_cast<unsigned char>(*p)))
-        return FALSE;
-    nValue = ReadDecimal(str);
-    return TRUE;
-}
-
-LONG IntOr(const Element& e, const char* pszName, LONG nDefault)
-{
-    LONG n = nDefault;
-    return ReadInt(e, pszName, n) ? n : nDefault;
-}
 
 char DecimalPoint(const Element& e)
 {
@@ -111,17 +91,17 @@ int Element_TABLE::ParseAttributes(const char*& pCursor)
     if (GetAttribute("units", &str))
         m_nUnits = LookupUnitsKeyword(str, -1);
     m_cDecimal = DecimalPoint(*this);
-    m_nWidth = IntOr(*this, "width", 0);
+    m_nWidth = GetNumberAttribute("width", 0);
     m_bWidthPercent = m_nWidth > 0 && GetAttributeValue("width", str) && str.Find('%') >= 0;
     m_bNoWrap = HasAttribute("nowrap");
     if (HasAttribute("border")) {
         m_bBorder = TRUE;
-        m_nBorder = std::clamp<LONG>(IntOr(*this, "border", 2), 0, 100);
+        m_nBorder = GetNumberAttribute("border", 2, 0, 100);
         if (m_nBorder == 0)
             m_bBorder = FALSE;
     }
-    m_nCellSpacing = std::clamp<LONG>(IntOr(*this, "cellspacing", 2), 0, 100);
-    m_nCellPadding = std::clamp<LONG>(IntOr(*this, "cellpadding", 1), 0, 100);
+    m_nCellSpacing = GetNumberAttribute("cellspacing", 2, 0, 100);
+    m_nCellPadding = GetNumberAttribute("cellpadding", 1, 0, 100);
     if (m_nBorder > 0)
         ++m_nCellPadding;
     const LONG nInset = m_nCellSpacing / 2 + m_nCellPadding;
@@ -167,8 +147,8 @@ int Element_TD::ParseAttributes(const char*& pCursor)
     ParseItemAttributes(pCursor);
     // A span of 0 would put the next cell on top of this one: it counts
     // as 1.
-    const int nColspan = std::max<LONG>(std::clamp<LONG>(IntOr(*this, "colspan", 1), 0, 100), 1);
-    const int nRowspan = std::max<LONG>(std::clamp<LONG>(IntOr(*this, "rowspan", 1), 0, 100), 1);
+    const int nColspan = std::max<LONG>(GetNumberAttribute("colspan", 1, 0, 100), 1);
+    const int nRowspan = std::max<LONG>(GetNumberAttribute("rowspan", 1, 0, 100), 1);
     CString str;
     m_nAlign = GetAttribute("align", &str) ? LookupAlignKeyword(str, kCellAlignMask, -1) : -1;
     m_nVAlign = GetAttribute("valign", &str) ? LookupVAlignKeyword(str, -1) : -1;
@@ -176,9 +156,8 @@ int Element_TD::ParseAttributes(const char*& pCursor)
     GetAttributeValue("axes", m_strAxes);
     if (Element_TABLE* t = m_pTable) {
         t->PlaceCell(this, nColspan, nRowspan, m_nAlign, m_nVAlign);
-        LONG nWidth = 0;
-        if (nColspan == 1 && ReadInt(*this, "width", nWidth) && nWidth > 0 && GetAttributeValue("width", str) &&
-            str.Find('%') < 0) {
+        const LONG nWidth = GetNumberAttribute("width", 0);
+        if (nColspan == 1 && nWidth > 0 && GetAttributeValue("width", str) && str.Find('%') < 0) {
             TableGrid& g = t->m_grid;
             const int c = m_nGridColumn;
             if (!g.Column(c, TableGrid::COLFIXED))
@@ -280,14 +259,15 @@ void Element_TABLE::RestartLayout(CFlowContext& flow) { flow = m_savedFlow; }
 void Element_TABLE::Layout(CDC*, CFlowContext& flow)
 {
     flow.m_nContinuation = CONT_FINISHED;
-    m_nLeft = flow.m_left.GetX() + m_nBorder;
-    m_nRight = flow.m_right.GetX() - m_nBorder;
+    m_nLeft = AddPlaces(flow.m_left.GetX(), m_nBorder);
+    m_nRight = AddPlaces(flow.m_right.GetX(), -m_nBorder);
     m_nColumn = m_nRow = 0;
     m_bMarginsPushed = FALSE;
+    m_bWidened = FALSE;
     if (m_nPhase == 3) {
         const CLayoutCounters& c = LayoutCounters();
-        const BOOL bSameHeights =
-            m_pParentTable && !c.bPaging && m_nHeightsPass == c.nPass && m_nHeightsSpace == m_nRight - m_nLeft;
+        const BOOL bSameHeights = m_pParentTable && !c.bPaging && m_nHeightsPass == c.nPass &&
+                                  m_nHeightsSpace == AddPlaces(m_nRight, -m_nLeft);
         m_nPhase = bSameHeights ? 2 : 1;
     }
     if (m_nPhase != 2)
@@ -303,15 +283,15 @@ void Element_TABLE::Layout(CDC*, CFlowContext& flow)
     if (m_nPhase == 0)
         return;
 
-    const LONG nSpace = m_nRight - m_nLeft;
+    const LONG nSpace = AddPlaces(m_nRight, -m_nLeft);
     const LONG nAttribute = GetAttributeWidth(nSpace);
     ComputeColumnWidths(nAttribute > 0 ? nAttribute : nSpace);
     LONG W = nAttribute;
     if (W <= 0)
-        W = m_grid.SumColumns(1, m_grid.GetColumnCount() - 1, TableGrid::COLWIDTH) + 2 * m_nBorder;
+        W = AddPlaces(m_grid.SumColumns(1, m_grid.GetColumnCount() - 1, TableGrid::COLWIDTH), 2 * m_nBorder);
     if (W == 2 * m_nBorder)
         return;
-    const LONG nFree = nSpace - W;
+    const LONG nFree = AddPlaces(nSpace, -W);
     if (nFree > 0) {
         if (m_nAlign == 1)
             m_nLeft += nFree / 2;
@@ -319,7 +299,7 @@ void Element_TABLE::Layout(CDC*, CFlowContext& flow)
             m_nLeft += nFree;
     }
     flow.m_left.Push(m_nLeft, kOpenEndedMargin);
-    flow.m_right.Push(m_nLeft + W, kOpenEndedMargin);
+    flow.m_right.Push(AddPlaces(m_nLeft, W), kOpenEndedMargin);
     m_bMarginsPushed = TRUE;
 }
 
@@ -327,8 +307,9 @@ LONG Element_TABLE::GetWidthInCell(BOOL bMeasuring)
 {
     const int nColumns = m_grid.GetColumnCount();
     if (m_nWidth > 0 && !(m_bWidthPercent && m_pParentTable))
-        return GetAttributeWidth(m_nRight - m_nLeft);
-    return m_grid.SumColumns(1, nColumns - 1, bMeasuring ? TableGrid::COLMAX : TableGrid::COLMIN) + 2 * m_nBorder;
+        return GetAttributeWidth(AddPlaces(m_nRight, -m_nLeft));
+    return AddPlaces(m_grid.SumColumns(1, nColumns - 1, bMeasuring ? TableGrid::COLMAX : TableGrid::COLMIN),
+                     2 * m_nBorder);
 }
 
 void Element_TABLE::LeaveFlow(CFlowContext& flow) const
@@ -384,7 +365,7 @@ void Element_TD::Layout(CDC*, CFlowContext& flow)
         t->StartRow(flow);
     TableGrid& g = t->m_grid;
     while (t->m_nColumn < kMaxColumns && g.Cell(t->m_nColumn, t->m_nRow, TableGrid::COLSPAN) == 0) {
-        t->m_nRowX += g.Column(t->m_nColumn, TableGrid::COLWIDTH);
+        t->m_nRowX = AddPlaces(t->m_nRowX, g.Column(t->m_nColumn, TableGrid::COLWIDTH));
         ++t->m_nColumn;
     }
     t->m_pCurrentCell = this;
@@ -392,16 +373,16 @@ void Element_TD::Layout(CDC*, CFlowContext& flow)
     const CRect& inset = t->m_rcInset;
     LONG x0, x1, dy = 0;
     if (t->m_nPhase == 0) {
-        x0 = nOffset + inset.left;
-        x1 = nOffset + kMeasureWidth;
+        x0 = AddPlaces(nOffset, inset.left);
+        x1 = AddPlaces(nOffset, kMeasureWidth);
     } else {
         const LONG nColspan = g.Cell(t->m_nColumn, t->m_nRow, TableGrid::COLSPAN);
         const LONG nSpan = g.SumColumns(t->m_nColumn, nColspan, TableGrid::COLWIDTH);
         if (nSpan == 0) {
             x0 = x1 = nOffset;
         } else {
-            x0 = nOffset + inset.left;
-            x1 = nOffset + nSpan - inset.right;
+            x0 = AddPlaces(nOffset, inset.left);
+            x1 = AddPlaces(AddPlaces(nOffset, nSpan), -inset.right);
         }
         if (t->m_nPhase == 2) {
             // A cell of several rows is placed in all of them: measured
@@ -432,15 +413,20 @@ void Element_TABLE::EndCell(CFlowContext& flow, Element* pEnd)
     const LONG nOffset = m_nRowX;
     const BOOL bMeasuring = m_nPhase == 0;
 
-    // What the cell holds, newest first, passing over nested tables.
+    // What the cell holds, newest first, passing over nested tables: a
+    // table nested here is stepped over whole, so a cell's end costs what
+    // the cell holds directly, however deep the tables in it go.
     LONG nNarrowest = 0, nNatural = 0, nHeight = 0;
     int nDepth = 0;
     for (Element* e = pEnd->m_pPrev; e && e != pCell; e = e->m_pPrev) {
         const int nType = e->GetType();
         if (nType == TAG_ENDTABLE) {
             auto* pInner = static_cast<Element_ENDTABLE*>(e)->m_pTable;
-            if (nDepth == 0 && pInner)
+            if (nDepth == 0 && pInner) {
                 nNatural = std::max(nNatural, pInner->GetWidthInCell(bMeasuring));
+                e = pInner;
+                continue;
+            }
             ++nDepth;
             continue;
         }
@@ -464,11 +450,11 @@ void Element_TABLE::EndCell(CFlowContext& flow, Element* pEnd)
             nNarrowest = std::max<LONG>(nNarrowest, rc.Width());
             nHeight = std::max<LONG>(nHeight, rc.Height());
         } else {
-            nNatural = std::max<LONG>(nNatural, rc.right - (nOffset + inset.left));
+            nNatural = std::max<LONG>(nNatural, AddPlaces(rc.right, -AddPlaces(nOffset, inset.left)));
             nHeight = std::max<LONG>(nHeight, rc.bottom);
         }
     }
-    const LONG nNeed = inset.left + inset.right + std::max(nNatural, nNarrowest);
+    const LONG nNeed = AddPlaces(inset.left + inset.right, std::max(nNatural, nNarrowest));
 
     TableGrid& g = m_grid;
     const int c = m_nColumn, r = m_nRow;
@@ -493,19 +479,29 @@ void Element_TABLE::EndCell(CFlowContext& flow, Element* pEnd)
         flow.ClearFloats(3);
         const LONG nSpan = g.SumColumns(c, int(nColspan), TableGrid::COLWIDTH);
         if (nSpan < nNeed && m_nRestarts < kMaxRestarts) {
-            ++m_nRestarts;
+            // The column takes what the cell needs. The first few times the
+            // table starts over at once; after that the pass goes on and
+            // the table starts over at its end, with every column widened
+            // that the pass found too narrow, so a row of many such cells
+            // costs a few passes, not one a cell. Inside a table that only
+            // finds its heights, that table starts over instead, once for
+            // all the tables in it that widened (IsInHeightsPass).
             TableRec& col = g.At(c, 0);
             col.n[TableGrid::COLMIN] = std::max(col.n[TableGrid::COLMIN], nNeed);
             col.n[TableGrid::COLMAX] = std::max(col.n[TableGrid::COLMAX], nNeed);
             col.n[TableGrid::COLWIDTH] = nNeed;
-            RestartLayout(flow);
-            return;
+            if (m_nRestarts < kPromptRestarts && !IsInHeightsPass()) {
+                ++m_nRestarts;
+                RestartLayout(flow);
+                return;
+            }
+            m_bWidened = TRUE;
         }
         if (m_nPhase == 1)
             g.Cell(c, r, TableGrid::HEIGHT) =
                 flow.m_nOrigin + flow.m_nLineBottom + flow.m_nLineDescent - m_nRowTop + inset.bottom - 2;
         flow.m_nOrigin = m_nRowTop;
-        m_nRowX += nSpan;
+        m_nRowX = AddPlaces(m_nRowX, nSpan);
         m_nColumn += nColspan;
     }
     flow.m_left.Pop();
@@ -541,10 +537,12 @@ void Element_TABLE::EndRow(CFlowContext& flow)
         }
     }
     g.RowHeight(r) = nHeight;
-    m_nRowTop += nHeight;
+    m_nRowTop = AddPlaces(m_nRowTop, nHeight);
     flow.m_nOrigin = m_nRowTop;
     ++m_nRow;
 }
+
+BOOL Element_TABLE::IsInHeightsPass() const { return (m_savedFlow.m_dwFlags & FLOW_PROVISIONAL) != 0; }
 
 BOOL Element_TABLE::IsMeasuringHere() const
 {
@@ -578,7 +576,8 @@ void Element_ENDTABLE::Layout(CDC*, CFlowContext& flow)
                 for (int cc = c; cc < c + nColspan; ++cc) {
                     TableRec& col = g.At(cc, 0);
                     if (!col.n[TableGrid::COLFIXED] && nMaxDeficit > 0)
-                        col.n[TableGrid::COLMAX] += LONG(ceilDiv(nMaxDeficit, nColspan));
+                        col.n[TableGrid::COLMAX] =
+                            AddPlaces(col.n[TableGrid::COLMAX], LONG(ceilDiv(nMaxDeficit, nColspan)));
                     if (nMinDeficit > 0) {
                         const LONG nMin = col.n[TableGrid::COLMIN] + LONG(ceilDiv(nMinDeficit, nColspan));
                         col.n[TableGrid::COLMIN] = std::max(col.n[TableGrid::COLMIN], nMin);
@@ -587,7 +586,7 @@ void Element_ENDTABLE::Layout(CDC*, CFlowContext& flow)
                 }
             }
         }
-        const LONG nSpace = t->m_nRight - t->m_nLeft;
+        const LONG nSpace = AddPlaces(t->m_nRight, -t->m_nLeft);
         const LONG nAttribute = t->GetAttributeWidth(nSpace);
         t->ComputeColumnWidths(nAttribute > 0 ? nAttribute : nSpace);
         const int nLastRow = t->m_nRow - 1;
@@ -619,16 +618,40 @@ void Element_ENDTABLE::Layout(CDC*, CFlowContext& flow)
         break;
     }
     case 1:
-        t->m_nHeightsPass = LayoutCounters().nPass;
-        t->m_nHeightsSpace = t->m_nRight - t->m_nLeft;
-        if (!t->m_pParentTable)
-            for (Element* e = this; e && e != t; e = e->m_pPrev)
-                e->m_dwStyle &= ~DWORD(SW_HIDDEN);
-        t->m_dwStyle &= ~DWORD(SW_HIDDEN);
-        t->m_nPhase = 2;
-        t->RestartLayout(flow);
-        break;
     case 2:
+        if (t->m_bWidened && !t->IsInHeightsPass() && t->m_nRestarts < kMaxRestarts) {
+            t->m_bWidened = FALSE;
+            ++t->m_nRestarts;
+            t->RestartLayout(flow);
+            break;
+        }
+        if (t->m_nPhase == 1) {
+            t->m_nHeightsPass = LayoutCounters().nPass;
+            t->m_nHeightsSpace = AddPlaces(t->m_nRight, -t->m_nLeft);
+            if (!t->m_pParentTable)
+                for (Element* e = this; e && e != t; e = e->m_pPrev)
+                    e->m_dwStyle &= ~DWORD(SW_HIDDEN);
+            t->m_dwStyle &= ~DWORD(SW_HIDDEN);
+            // Inside a table that only finds its heights, the rows' heights
+            // are all it takes of this one: its cells are placed in their
+            // rows when that table places its own (this one then starts at
+            // once with the heights it has). Placing them at every level
+            // of a nesting would lay the inner tables out once per level.
+            if (!t->IsInHeightsPass()) {
+                t->m_nPhase = 2;
+                t->RestartLayout(flow);
+                break;
+            }
+        }
+        if (t->m_bWidened) {
+            // Widened inside a table that only finds its heights: the rows
+            // found at the narrower widths are not this table's, and the
+            // table around starts over and lays this one out anew.
+            t->m_bWidened = FALSE;
+            t->m_nHeightsSpace = -1;
+            if (t->m_pParentTable)
+                t->m_pParentTable->m_bWidened = TRUE;
+        }
         if (t->m_bMarginsPushed) {
             flow.m_left.Pop();
             flow.m_right.Pop();
@@ -671,11 +694,13 @@ void Element_ENDTABLE::Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& r
         return;
     TableGrid& g = t->m_grid;
     const LONG s = t->m_nCellSpacing / 2;
-    const LONG nTop = t->GetOriginY();
-    LONG y = 0;
+    // Worked out in 64 bits: only frames that reach the clip are drawn, and
+    // their edges then lie near the view.
+    const long long nTop = t->GetOriginY();
+    long long y = 0;
     for (int r = 1; r < g.GetRowCount(); ++r) {
         y += t->GetRowGap(r);
-        LONG x = t->m_nLeft;
+        long long x = t->m_nLeft;
         for (int c = 1; c < g.GetColumnCount();) {
             const TableRec rec = g.At(c, r);
             const LONG nColspan = rec.n[TableGrid::COLSPAN];
@@ -684,22 +709,27 @@ void Element_ENDTABLE::Draw(CDC* pDC, int nScrollX, int nScrollY, const CRect& r
                 ++c;
                 continue;
             }
-            const LONG w = g.SumColumns(c, int(nColspan), TableGrid::COLWIDTH);
+            const long long w = g.SumColumns(c, int(nColspan), TableGrid::COLWIDTH);
             const int nRows = int(std::max<LONG>(rec.n[TableGrid::ROWSPAN], 1));
-            LONG h = g.SumRows(r, nRows);
+            long long h = g.SumRows(r, nRows);
             for (int rr = r + 1; rr < r + nRows; ++rr)
                 h += t->GetRowGap(rr);
             if (h == 0)
                 return;
-            CRect rc(x, y, x + w, y + h);
-            rc.OffsetRect(-nScrollX, nTop - nScrollY);
-            const LONG l = rc.left + s, tp = rc.top + s, rt = rc.right - (s + 1), b = rc.bottom - s;
-            if (rt > l && b > tp && rc.right > rcClip.left && rc.left < rcClip.right && rc.bottom > rcClip.top &&
-                rc.top < rcClip.bottom) {
-                pDC->FillSolidRect(l, tp, rt - l, 1, RGB(255, 255, 255));
-                pDC->FillSolidRect(l, tp, 1, b - tp, RGB(255, 255, 255));
-                pDC->FillSolidRect(rt, tp, 1, b - tp, RGB(66, 66, 66));
-                pDC->FillSolidRect(l, b, rt - l + 1, 1, RGB(66, 66, 66));
+            const long long left = x - nScrollX, top = y + nTop - nScrollY;
+            const long long l = left + s, tp = top + s, rt = left + w - (s + 1), b = top + h - s;
+            if (rt > l && b > tp && left + w > rcClip.left && left < rcClip.right && top + h > rcClip.top &&
+                top < rcClip.bottom) {
+                // Edges far outside the clip are drawn at its border.
+                const auto near = [](long long n, LONG lo, LONG hi) {
+                    return LONG(std::clamp<long long>(n, lo - 2, hi + 2));
+                };
+                const LONG nl = near(l, rcClip.left, rcClip.right), nt = near(tp, rcClip.top, rcClip.bottom);
+                const LONG nr = near(rt, rcClip.left, rcClip.right), nb = near(b, rcClip.top, rcClip.bottom);
+                pDC->FillSolidRect(nl, nt, nr - nl, 1, RGB(255, 255, 255));
+                pDC->FillSolidRect(nl, nt, 1, nb - nt, RGB(255, 255, 255));
+                pDC->FillSolidRect(nr, nt, 1, nb - nt, RGB(66, 66, 66));
+                pDC->FillSolidRect(nl, nb, nr - nl + 1, 1, RGB(66, 66, 66));
             }
             x += w;
             c += int(nColspan);

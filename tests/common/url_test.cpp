@@ -293,8 +293,8 @@ TEST(Url, MethodIndex)
     }
 }
 
-// Query and form data are joined the same way for the cache key (the
-// formatted text) and the request line.
+// Query and form data are joined the same way for the address and the
+// request line; a POST's form data is its body, in neither.
 TEST(Url, QueryAndFormDataJoinInOneOrder)
 {
     URL url("http://h/cgi/find", GetEmptyURL());
@@ -305,10 +305,11 @@ TEST(Url, QueryAndFormDataJoinInOneOrder)
     CString target;
     url.FormatRequestPath(target);
     EXPECT_EQ(target, "/cgi/find?q=1&name=a+b&x=%26");
-    url.FormatRequestPath(target, FALSE);  // a POST sends the fields as its body
+    url.m_method = CSharedString("POST");
+    url.FormatRequestPath(target);
     EXPECT_EQ(target, "/cgi/find?q=1");
     url.m_query = CSharedString("");
-    url.FormatRequestPath(target, FALSE);
+    url.FormatRequestPath(target);
     EXPECT_EQ(target, "/cgi/find");
 }
 
@@ -459,9 +460,10 @@ TEST(Url, ServerPathForTheFilter)
         EXPECT_EQ(URL(text, GetEmptyURL()).GetServerPath().str(), path) << text;
 }
 
-// What the user sees of an address: a GET's fields are part of it, what any
-// other request sends in its body is not.
-TEST(Url, ShownTextLeavesOutWhatARequestBodySends)
+// The address: a GET's fields are part of it, what a POST sends as its
+// body is not (nor what a HEAD sends nowhere), in every form of it; two
+// requests are the same only with the same body.
+TEST(Url, TheAddressLeavesOutWhatARequestBodySends)
 {
     const struct {
         const char* method;
@@ -477,13 +479,28 @@ TEST(Url, ShownTextLeavesOutWhatARequestBodySends)
         URL url("http://h.example/f?x=1", GetEmptyURL());
         url.m_method = CSharedString(c.method);
         url.m_formData = CSharedString(c.data);
-        EXPECT_EQ(url.GetShownText().str(), c.shown);
+        EXPECT_EQ(url.GetText().str(), c.shown);
+        CSharedString shared;
+        url.Format(shared);
+        EXPECT_STREQ(shared.GetText(), c.shown);
+        CString target;
+        url.FormatRequestPath(target);
+        EXPECT_EQ("http://h.example" + target.str(), c.shown);
     }
     URL bare("http://h.example/f", GetEmptyURL());
     bare.m_method = CSharedString("POST");
     bare.m_formData = CSharedString("pw=1");
-    EXPECT_EQ(bare.GetShownText().str(), "http://h.example/f");
-    EXPECT_EQ(bare.GetText().str(), "http://h.example/f?pw=1");
+    EXPECT_EQ(bare.GetText().str(), "http://h.example/f");
+    URL other = bare;
+    EXPECT_TRUE(other.IsSameRequest(bare));
+    other.m_formData = CSharedString("pw=2");
+    EXPECT_FALSE(other.IsSameRequest(bare));
+    other.m_method = CSharedString("GET");
+    other.m_formData = CSharedString();
+    EXPECT_FALSE(other.IsSameRequest(bare));
+    EXPECT_FALSE(bare.IsSameRequest(other));
+    other.m_formData = CSharedString("pw=1");
+    EXPECT_FALSE(other.IsSameRequest(bare));
 }
 
 // RFC 3986's remove_dot_segments by its description: the segments on a

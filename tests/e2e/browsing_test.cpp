@@ -5,6 +5,7 @@
 // its images' placeholders and no image is asked for; Help, Release Notes
 // shows the installed notes, and a missing local file is named.
 #include "browser/htmldocument.h"
+#include "browser/history.h"
 #include "browser/htmlframe.h"
 #include "browser/transferdlg.h"
 #include "browser/virusscan.h"
@@ -13,6 +14,8 @@
 #include "core/userinfo.h"
 #include "core/usersession.h"
 #include "core/windowplacements.h"
+#include "core/appservices.h"
+#include "scene/librarydlgs.h"
 #include "platform/system/process.h"
 #include "core/browserdata.h"
 #include "core/userprefs.h"
@@ -31,6 +34,7 @@
 #include "support/httpscript.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -103,6 +107,10 @@ protected:
             lines.push_back(r.substr(0, r.find("\r\n")));
         return lines;
     }
+
+    // A log-in form posted with a password, its answer shown: the post's
+    // line and body.
+    std::string PostLogIn();
 
     CHtmlView* Open(const std::string& path)
     {
@@ -710,6 +718,256 @@ TEST_F(Browsing, AMissingLocalFileSaysSo)
     ASSERT_TRUE(RunEventsUntil([&] { return !m_responder.Asked().empty(); }, 5000));
     EXPECT_EQ(m_responder.Asked()[0].caption, "Document Retrieve Error");
     EXPECT_EQ(m_responder.Asked()[0].text, std::string(strNotes) + " was not found.");
+}
+
+// A link's query words that begin like the names of signs ("reg", "copy",
+// "times") reach the server as written; a sign ended by ";" is the sign.
+TEST_F(Browsing, ALinksQueryWordsArriveAsWritten)
+{
+    Serve("/links.html",
+          "<TITLE>Links</TITLE><P><A HREF=\"/q?a=1&region=eu&copy=3&amp;lang=en&times=2&not9\">Find</A>");
+    Serve("/q?a=1&region=eu&copy=3&lang=en&times=2&not9", "<TITLE>Found</TITLE><P>Results");
+    CHtmlView* pView = Open("/links.html");
+    ASSERT_NE(pView, nullptr);
+    ClickLink(pView, "/q?a=1&region=eu&copy=3&lang=en&times=2&not9");
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(Asked().back(), "GET /q?a=1&region=eu&copy=3&lang=en&times=2&not9 HTTP/1.0");
+    EXPECT_EQ(Shown(), "Found");
+}
+
+// A page whose sizes run past the integers' end is shown like any other:
+// its table, its fields and its pictures take the largest size there is.
+TEST_F(Browsing, APageOfSizesPastAnyScreenIsShown)
+{
+    const std::string n = "2147483647";
+    Serve("/sizes.html", "<TITLE>Sizes</TITLE><TABLE WIDTH=" + n + " BORDER=1 CELLPADDING=" + n + "><TR><TD WIDTH=" +
+                             n + " COLSPAN=" + n + ">cell<TD>" + "<TABLE WIDTH=99999999999%><TR><TD>inner</TABLE>" +
+                             "</TABLE><FORM><INPUT NAME=a SIZE=" + n + "><INPUT NAME=b SIZE=-" + n +
+                             "><TEXTAREA NAME=t ROWS=" + n + " COLS=" + n + "></TEXTAREA><SELECT NAME=s SIZE=" + n +
+                             "><OPTION>one</SELECT></FORM><IMG SRC=none.gif WIDTH=" + n + " HEIGHT=" + n +
+                             " HSPACE=" + n + "><HR WIDTH=" + n + " SIZE=" + n + "><P>The end");
+    CHtmlView* pView = Open("/sizes.html");
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(Shown(), "Sizes");
+    CHtmlDocument* pDoc = GetCurrentBrowserDocument();
+    ASSERT_TRUE(RunEventsUntil([&] { return pDoc->GetLaidOutCount() == pDoc->GetElementList().GetCount(); }, 10000));
+    int nFields = 0;
+    for (Element* e : pDoc->GetElementList())
+        if (auto* p = dynamic_cast<Element_INPUT*>(e); p && p->m_pWindow) {
+            CRect rc;
+            p->m_pWindow->GetWindowRect(&rc);
+            EXPECT_GT(rc.Width(), 0);
+            EXPECT_LE(rc.Width(), 30000);
+            EXPECT_LE(rc.Height(), 30000);
+            ++nFields;
+        }
+    EXPECT_EQ(nFields, 4);
+    RunEventsFor(50);
+    EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+// A reply with no page (204), and Stop before the server answers, leave the
+// page shown as it was: the address box names it, and the history has no
+// visit of the address that showed nothing.
+TEST_F(Browsing, AnAddressThatShowsNothingLeavesTheShownPageAndItsAddress)
+{
+    Serve("/start.html", "<TITLE>Start</TITLE><P><A HREF=\"/none.cgi\">Nothing</A>");
+    ServeRaw("/none.cgi", "HTTP/1.0 204 No Content\r\n\r\n");
+    ServeRaw("/silent.cgi", "", true);
+    CHtmlView* pView = Open("/start.html");
+    ASSERT_NE(pView, nullptr);
+    auto* pFrame = static_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    ClickLink(pView, "/none.cgi");
+    ASSERT_TRUE(WaitForPage());
+    RunEventsFor(50);
+    EXPECT_EQ(Asked().back(), "GET /none.cgi HTTP/1.0");
+    EXPECT_EQ(Shown(), "Start");
+    EXPECT_EQ(std::string(pFrame->GetLocationText()), m_server.Url("/start.html"));
+    EXPECT_LT(GetHistory()->Find(m_server.Url("/none.cgi").c_str()), 0);
+
+    theApp.OpenURL(m_server.Url("/silent.cgi").c_str());
+    ASSERT_TRUE(RunEventsUntil([&] { return Asked().back() == "GET /silent.cgi HTTP/1.0"; }, 5000));
+    EXPECT_EQ(std::string(pFrame->GetLocationText()), m_server.Url("/silent.cgi"));
+    ChooseMenuItem(pFrame, ID_BROWSE_STOP);
+    ASSERT_TRUE(WaitForPage());
+    RunEventsFor(50);
+    EXPECT_EQ(Shown(), "Start");
+    EXPECT_EQ(std::string(pFrame->GetLocationText()), m_server.Url("/start.html"));
+    EXPECT_LT(GetHistory()->Find(m_server.Url("/silent.cgi").c_str()), 0);
+    // Previous goes to what was before the page shown, not to itself.
+    const int nCurrent = GetHistory()->GetCurrentPosition();
+    ASSERT_GE(nCurrent, 0);
+    EXPECT_EQ(std::string(GetHistory()->GetAt(nCurrent)->m_strAddress), m_server.Url("/start.html"));
+    EXPECT_TRUE(m_responder.Asked().empty());
+}
+
+// A request's line and body: what a form sent.
+std::string LineAndBody(const std::string& request)
+{
+    return request.substr(0, request.find("\r\n")) + " | " + request.substr(request.find("\r\n\r\n") + 4);
+}
+
+// The form fields of the page shown, with their windows, in page order.
+std::vector<Element_INPUT*> FormFields()
+{
+    std::vector<Element_INPUT*> fields;
+    for (Element* e : GetCurrentBrowserDocument()->GetElementList())
+        if (auto* p = dynamic_cast<Element_INPUT*>(e); p && p->m_pWindow)
+            fields.push_back(p);
+    return fields;
+}
+
+// Fills the fields in order and presses Enter in the last, as a user sends
+// a form; TRUE once the form's request reached the server.
+bool SendForm(CScriptedHttpServer& server, const std::vector<const char*>& values)
+{
+    std::vector<Element_INPUT*> fields = FormFields();
+    if (fields.size() < values.size())
+        return false;
+    for (size_t i = 0; i < values.size(); ++i)
+        fields[i]->m_pWindow->SetWindowText(values[i]);
+    const size_t nBefore = server.Requests().size();
+    QWidget* w = GetWidget(fields[values.size() - 1]->m_pWindow);
+    RealProgram::ClickWidget(w, w->rect().center());
+    RealProgram::PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
+    return RunEventsUntil([&] { return server.Requests().size() > nBefore; }, 5000) && WaitForPage();
+}
+
+std::string Browsing::PostLogIn()
+{
+    Serve("/form.html", "<TITLE>Log in</TITLE><FORM METHOD=POST ACTION=\"/login.cgi\"><INPUT NAME=user>"
+                        "<INPUT TYPE=PASSWORD NAME=pw></FORM>");
+    Serve("/login.cgi", "<TITLE>Welcome</TITLE><P>Hello");
+    EXPECT_NE(Open("/form.html"), nullptr);
+    EXPECT_TRUE(SendForm(m_server, {"ann", "Sesame7"}));
+    EXPECT_EQ(Shown(), "Welcome");
+    return LineAndBody(m_server.Requests().back());
+}
+
+// What the user typed into a form posted with a password never becomes part
+// of an address: the address box, the history, the library's book and the
+// rating dialog name the bare address, and no file of the program holds the
+// password. Reload posts the same data once more, when the user agrees.
+TEST_F(Browsing, APostedFormsFieldsStayOutOfEveryAddress)
+{
+    const std::string post = PostLogIn();
+    EXPECT_EQ(post, "POST /login.cgi HTTP/1.0 | user=ann&pw=Sesame7");
+    auto* pFrame = static_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    EXPECT_EQ(Shown(), "Welcome");
+    const std::string address = m_server.Url("/login.cgi");
+    EXPECT_EQ(std::string(pFrame->GetLocationText()), address);
+    EXPECT_GE(GetHistory()->Find(address.c_str()), 0);
+
+    // Reload asks first; No sends nothing, Yes posts the same fields again.
+    const size_t nSent = m_server.Requests().size();
+    m_responder.Answer(IDNO);
+    ChooseMenuItem(pFrame, ID_BROWSE_RELOAD);
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_NE(m_responder.Asked()[0].text.find("Send the form again?"), std::string::npos);
+    EXPECT_EQ(m_server.Requests().size(), nSent);
+    EXPECT_EQ(Shown(), "Welcome");
+    m_responder.Answer(IDYES);
+    ChooseMenuItem(pFrame, ID_BROWSE_RELOAD);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_server.Requests().size() > nSent; }, 5000));
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_EQ(LineAndBody(m_server.Requests().back()), post);
+    EXPECT_EQ(Shown(), "Welcome");
+    EXPECT_EQ(std::string(pFrame->GetLocationText()), address);
+
+    // Add to Library, Rate page: the address alone.
+    CString strBook, strRated;
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        strBook = static_cast<CBookPropertiesDlg*>(pDlg)->m_strLocation;
+        return IDCANCEL;
+    });
+    ChooseMenuItem(pFrame, ID_BROWSE_ADD_TO_LIBRARY);
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        pDlg->GetDlgItemText(IDC_RATEURL_LOCATION, strRated);
+        return IDCANCEL;
+    });
+    BrowserWindowView()->SendMessage(WM_COMMAND, ID_RATE_SITE);
+    EXPECT_EQ(std::string(strBook), address);
+    EXPECT_EQ(std::string(strRated), address);
+
+    // The history and the cache index written: nothing holds the password.
+    BrowserServices().SaveHistory();
+    BrowserServices().SaveCacheIndex();
+    QDirIterator files(m_home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int nFiles = 0;
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        EXPECT_FALSE(f.readAll().contains("Sesame7")) << f.fileName().toStdString();
+        ++nFiles;
+    }
+    EXPECT_GT(nFiles, 0);
+    for (const std::string& r : m_server.Requests())
+        EXPECT_EQ(r.substr(0, r.find("\r\n")).find("Sesame7"), std::string::npos) << r;
+}
+
+// Previous and then Next back to the answer to a posted form show the answer
+// the page cache keeps, sending nothing. Once it is no longer kept, Next
+// posts the form again only when the user agrees.
+TEST_F(Browsing, NextBackToAPostedAnswerShowsItAsKept)
+{
+    const std::string post = PostLogIn();
+    auto* pFrame = static_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    const std::vector<std::string> sent = Asked();
+    Choose(ID_BROWSE_PREVIOUS);
+    EXPECT_EQ(Shown(), "Log in");
+    Choose(ID_BROWSE_NEXT);
+    EXPECT_EQ(Shown(), "Welcome");
+    EXPECT_EQ(std::string(pFrame->GetLocationText()), m_server.Url("/login.cgi"));
+    EXPECT_EQ(Asked(), sent);
+    EXPECT_TRUE(m_responder.Asked().empty());
+
+    // No longer kept: the user is asked; No stays on the form's page.
+    Choose(ID_BROWSE_PREVIOUS);
+    ClearPageCache();
+    m_responder.Answer(IDNO);
+    Choose(ID_BROWSE_NEXT);
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    EXPECT_NE(m_responder.Asked()[0].text.find("Send the form again?"), std::string::npos);
+    EXPECT_EQ(Shown(), "Log in");
+    EXPECT_EQ(Asked(), sent);
+    EXPECT_EQ(std::string(GetHistory()->GetAt(GetHistory()->GetCurrentPosition())->m_strAddress),
+              m_server.Url("/form.html"));
+    m_responder.Answer(IDYES);
+    Choose(ID_BROWSE_NEXT);
+    EXPECT_EQ(Shown(), "Welcome");
+    EXPECT_EQ(LineAndBody(m_server.Requests().back()), post);
+    EXPECT_EQ(Asked().size(), sent.size() + 1);
+}
+
+// A form whose answer is a file is sent once: the answer's own bytes are
+// the file, and the form's page stays with its address.
+TEST_F(Browsing, AFormWhoseAnswerIsAFileIsSentOnce)
+{
+    SetNamedProgram("Scan.exe", {"/bin/sh", "-c", "echo 'Possibly Infected: 0' > V.rpt"});
+    std::string body;
+    for (int i = 0; body.size() < 100000; ++i)
+        body += std::to_string(i) + " ";
+    ServeRaw("/export.cgi", "HTTP/1.0 200 OK\r\nContent-Type: application/x-zip-compressed\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body);
+    Serve("/export.html", "<TITLE>Export</TITLE><FORM METHOD=POST ACTION=\"/export.cgi\"><INPUT NAME=what></FORM>");
+    ASSERT_NE(Open("/export.html"), nullptr);
+    auto* pFrame = static_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
+    const QString strSaved = m_home.path() + "/export.zip";
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        static_cast<CFileDialog*>(pDlg)->Choose(strSaved.toUtf8().constData());
+        return IDOK;
+    });
+    ASSERT_TRUE(SendForm(m_server, {"orders"}));
+    ASSERT_TRUE(RunEventsUntil([] { return !GetTransferStatusDlg() && !IsVirusCheckPending(); }, 10000));
+    ASSERT_TRUE(WaitForPage());
+    RunEventsFor(100);
+    EXPECT_EQ(Asked(), (std::vector<std::string>{"GET /export.html HTTP/1.0", "POST /export.cgi HTTP/1.0"}));
+    ASSERT_EQ(m_responder.Asked().size(), 1u);
+    QFile saved(strSaved);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().toStdString() == body);
+    EXPECT_EQ(Shown(), "Export");
+    EXPECT_EQ(std::string(pFrame->GetLocationText()), m_server.Url("/export.html"));
 }
 
 }  // namespace

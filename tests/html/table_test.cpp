@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -581,6 +582,31 @@ TEST_F(TableLayoutTest, NestedTablesCostGrowsWithTheirDepth)
     EXPECT_LT(eight.nCalls, 12 * two.nCalls);
     EXPECT_LT(eight.nMeasures, 2 * two.nMeasures);
 
+    // The work grows as the page does: tables nested deeper than the window
+    // has room for their insets (whose columns all widen), a row of more
+    // cells than fit, and the same in a narrow window.
+    auto deep = [](int nDepth) {
+        std::string page;
+        for (int i = 0; i < nDepth; ++i)
+            page += "<TABLE BORDER><TR><TD>x<TD>";
+        return page + "word";
+    };
+    auto wide = [](int nCells) {
+        std::string page = "<TABLE BORDER><TR>";
+        for (int i = 0; i < nCells; ++i)
+            page += "<TD>cell" + std::to_string(i);
+        return page + "</TABLE>";
+    };
+    for (LONG nWidth : {700L, 150L}) {
+        for (const auto& make : {std::function<std::string(int)>(deep), std::function<std::string(int)>(wide)}) {
+            Lay(make(100), nWidth);
+            const long long nSmall = m_layout.m_nLayoutCalls;
+            Lay(make(400), nWidth);
+            SCOPED_TRACE(nWidth);
+            EXPECT_LT(m_layout.m_nLayoutCalls, 6 * nSmall) << make(1);
+        }
+    }
+
     // Laid out again at the same width: the same places, nothing measured,
     // with cells of two rows and cells in the middle of theirs too.
     std::string page;
@@ -603,6 +629,74 @@ TEST_F(TableLayoutTest, NestedTablesCostGrowsWithTheirDepth)
             EXPECT_EQ(e->GetLineBoxRect(0), boxes[n++]) << e->GetText().str();
         }
     EXPECT_EQ(Table(3)->m_nPhase, 3);
+}
+
+// Every number a page gives is limited before the layout computes with it:
+// sizes, spans, spaces and counts at and past the integers' end, in tables
+// side by side, nested and of many columns, are laid out and drawn at a
+// narrow and a wide window without an overflow (the checked build stops at
+// one), and read as the nearest value in bounds.
+TEST_F(TableLayoutTest, NumbersBeyondAnyScreenAreLimitedBeforeLayout)
+{
+    const struct {
+        const char* value;
+        LONG read;
+    } cases[] = {
+        {"2147483647", kMaxPageNumber},     {"-2147483648", -kMaxPageNumber}, {"99999999999999999999", kMaxPageNumber},
+        {" +4294967296px", kMaxPageNumber}, {"1000001", kMaxPageNumber},      {"-999999", -999999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string v = std::string("\"") + c.value + "\"";
+        const std::string p = std::string("\"") + c.value + "%\"";
+        std::string page = "<TABLE WIDTH=" + v + " BORDER=" + v + " CELLSPACING=" + v + " CELLPADDING=" + v +
+                           "><TR><TD WIDTH=" + v + " COLSPAN=" + v + " ROWSPAN=" + v + ">a<TD WIDTH=" + p +
+                           ">b<TABLE WIDTH=" + p + " BORDER=" + v + "><TR><TD WIDTH=" + v + ">c<TD WIDTH=" + v +
+                           ">d</TABLE><TR><TD>e</TABLE>" + "<TABLE WIDTH=" + p + " BORDER><TR><TD>f</TABLE>" +
+                           "<TABLE BORDER=100 CELLPADDING=100><TR>";
+        for (int i = 0; i < 300; ++i)
+            page += "<TD WIDTH=" + v + " COLSPAN=" + v + ">x";
+        page += "</TABLE><HR WIDTH=" + v + " SIZE=" + v + "><HR WIDTH=" + p + "><IMG SRC=x.gif WIDTH=" + v +
+                " HEIGHT=" + v + " BORDER=" + v + " HSPACE=" + v + " VSPACE=" + v + "><OL START=" + v +
+                "><LI VALUE=" + v + ">item<LI>next</OL><FONT SIZE=" + v + ">big</FONT><FONT SIZE=+" +
+                std::string(c.value) + ">bigger</FONT> after";
+        for (LONG nWidth : {120L, 700L, 30000L}) {
+            Lay(page, nWidth, TRUE);
+            EXPECT_GT(m_layout.GetTotalHeight(), 0);
+        }
+        const Element_TABLE* t = Table();
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->m_nWidth, c.read);
+        EXPECT_EQ(t->m_nBorder, c.read > 0 ? 100 : 0);
+        EXPECT_EQ(t->m_nCellSpacing, c.read > 0 ? 100 : 0);
+        const auto* pImage = Nth<Element_IMG>(*m_doc, TAG_IMG);
+        ASSERT_TRUE(pImage);
+        EXPECT_EQ(pImage->m_nWidth, c.read > 0 ? c.read : 0);
+        EXPECT_EQ(pImage->m_nHSpace, c.read > 0 ? c.read : 0);
+        const auto* pItem = Nth<Element_LI>(*m_doc, TAG_LI);
+        ASSERT_TRUE(pItem);
+        EXPECT_EQ(pItem->m_nValue, c.read);
+    }
+    // The largest sizes, many of them: places along a row of the most
+    // columns, with the same row nested in its last cell, down a tall table
+    // and along a line of wide pictures stay within the page's bounds.
+    std::string row;
+    for (int i = 0; i < 1999; ++i)
+        row += "<TD WIDTH=1000000>x";
+    const std::string big = "BORDER=100 CELLSPACING=100 CELLPADDING=100";
+    std::string tall = "<TABLE " + big + ">";
+    for (int i = 0; i < 300; ++i)
+        tall += "<TR><TD ROWSPAN=100><IMG WIDTH=1000000 HEIGHT=1000000 VSPACE=1000000 BORDER=100 SRC=y><TD>a";
+    std::string images = "<P>";
+    for (int i = 0; i < 300; ++i)
+        images += "<IMG WIDTH=1000000 HEIGHT=10 HSPACE=1000000 BORDER=1000000 SRC=w>&nbsp;";
+    const std::string page = "<TABLE " + big + "><TR>" + row + "<TD><TABLE " + big + "><TR>" + row + "<TD>" + images +
+                             "</TABLE></TABLE>" + tall + "</TABLE>" + images;
+    for (LONG nWidth : {LONG(700), kMaxPageNumber}) {
+        Lay(page, nWidth, TRUE);
+        EXPECT_GT(Table(1)->m_nLeft, 1000 * kMaxPageNumber);
+        EXPECT_LE(Table(1)->m_nRight, kMaxPagePlace);
+    }
 }
 
 // What was measured in one font is not taken for another.

@@ -384,6 +384,41 @@ TEST(HtmlAttributeTest, EntityTable)
         EXPECT_EQ(DecodeText(r.text, int(std::strlen(r.text)), DECODE_COLLAPSE), r.collapsed) << r.text;
 }
 
+// In an attribute's value a sign's name without its ";" is text when a
+// letter, a digit or "=" goes on after it: a link's query words stay words,
+// whatever sign their name begins like. Page text keeps reading the old
+// names without their ";".
+TEST(HtmlAttributeTest, ReferencesInValuesNeedAnEndBeforeAWord)
+{
+    const struct {
+        const char* value;
+        const char* decoded;
+    } cases[] = {
+        {"/q?a=1&region=eu", "/q?a=1&region=eu"},
+        {"/q?a=1&copy=3", "/q?a=1&copy=3"},
+        {"/q?a=1&amp=2&lt=3&gt2&quot9&nbspx&eacutes&regx", "/q?a=1&amp=2&lt=3&gt2&quot9&nbspx&eacutes&regx"},
+        {"/q?a=1&times=2&sect=3", "/q?a=1&times=2&sect=3"},
+        {"a&amp;b&copy;c&reg;d", "a&b\xA9"
+                                 "c\xAE"
+                                 "d"},
+        {"R&amp D &copy 1996 &lt", "R& D \xA9 1996 <"},
+        {"x&amp&lt&gt.", "x&<>."},
+        {"&#65;&#66x", "ABx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(DecodeText(c.value, int(std::strlen(c.value)), DECODE_ATTRIBUTE).str(), c.decoded);
+        Element_A link;
+        const std::string tag = std::string("<A HREF=\"") + c.value + "\">";
+        const char* p = tag.c_str();
+        link.ParseAttributes(p);
+        EXPECT_EQ(link.m_strHref.str(), c.decoded);
+    }
+    EXPECT_EQ(DecodeText("&regional &copy2", 16, 0).str(), "\xAE"
+                                                           "ional \xA9"
+                                                           "2");
+}
+
 // A page in UTF-8, declared by the reply or by the page itself, is read into
 // the code page whatever the blocks it arrives in; its source too. A page
 // that declares nothing, or another character set, keeps its bytes.

@@ -358,6 +358,7 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, GetCachedImage));
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, FetchImage));
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, StartDownload));
+    w.push_back(WIRE_OVERRIDES(IPageServices, pages, ContinueAsDownload));
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, RetrieveAndShowDocument));
     w.push_back(WIRE_OVERRIDES(IPageServices, pages, DispatchURL));
 
