@@ -1,12 +1,27 @@
 #include "core/alerts.h"
 
 #include "platform/base/str.h"
+#include "platform/base/stringtable.h"
 #include "platform/ui/app.h"
 #include "platform/ui/wnd.h"
 
 int VelnaroMessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
 {
     return MessageBox(hOwner, lpszText, lpszCaption, nType);
+}
+
+int AskInWindow(const CWnd* pWnd, LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption)
+{
+    if (!lpszCaption)
+        return AfxMessageBox(pWnd, lpszText, nType);
+    return VelnaroMessageBox(pWnd ? pWnd->m_hWnd : nullptr, lpszText, lpszCaption, nType);
+}
+
+int AskInWindow(const CWnd* pWnd, UINT nIDPrompt, UINT nType)
+{
+    CString strText;
+    LookupString(nIDPrompt, strText);
+    return AfxMessageBox(pWnd, strText, nType, HID_BASE_PROMPT + nIDPrompt);
 }
 
 int VelnaroAlert(const CString& text, UINT type)

@@ -14,6 +14,7 @@
 #include "platform/base/filesystem.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/view.h"
 #include "platform/ui/wndtable.h"
@@ -154,14 +155,24 @@ CDocument* CVelnaroApp::OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWn
     return doc;
 }
 
+BOOL CVelnaroApp::CanCloseToolWindows() const
+{
+    for (int slot = 0; slot < toolCount; ++slot)
+        if (CFrameWnd* pFrame = GetToolFrame(ToolSlot(slot)); pFrame && !CanCloseAtOnce(pFrame->m_hWnd))
+            return FALSE;
+    return TRUE;
+}
+
 int CVelnaroApp::CloseToolWindows()
 {
     // Each window closes as by hand and may ask first; one kept open (the
     // user's No to its question) keeps the program and every window after
     // it. A live Telnet session is the leaving user's: it goes first.
+    if (!CanCloseToolWindows())
+        return 0;
     auto closes = [this](ToolSlot slot) {
         if (CFrameWnd* f = GetToolFrame(slot))
-            f->SendMessage(WM_CLOSE);
+            CloseWindowAtOnce(f->m_hWnd);
         return GetToolFrame(slot) == nullptr;
     };
     if (!closes(toolTelnet) || !closes(toolBrowser))

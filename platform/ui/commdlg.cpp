@@ -65,7 +65,7 @@ bool RunQtDialog(QDialog& d)
     QObject::connect(&d, &QDialog::finished, &d, [&done] { done = true; });
     d.show();
     CWnd* pOwner = d.parentWidget() ? WndFromWidget(d.parentWidget()->window()) : nullptr;
-    RunModalLoop([&done] { return !done; }, pOwner ? pOwner->m_hWnd : nullptr);
+    RunModalLoop([&done] { return !done; }, pOwner ? pOwner->m_hWnd : nullptr, FALSE, [&d] { d.reject(); });
     return d.result() == QDialog::Accepted;
 }
 
