@@ -31,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/leftovers.h"
+#include "core/contentfilter.h"
 #include "core/maildata.h"
 #include "core/velnaroapp.h"
 #include "mail/composeview.h"
@@ -41,9 +42,11 @@
 #include "mail/msgwindows.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/responder.h"
 #include "platform/ui/wnd_p.h"
 #include "resources/controls.h"
 #include "resources/resources.h"
+#include "support/openfilteruser.h"
 
 #include <QApplication>
 #include <QImage>
@@ -69,6 +72,13 @@ public:
 };
 
 COwner* g_pOwner = nullptr;
+CModalResponder* g_pResponder = nullptr;
+
+// The text of the first question the run was asked, empty when none was.
+std::string Asked()
+{
+    return g_pResponder && !g_pResponder->Asked().empty() ? g_pResponder->Asked().front().text : std::string();
+}
 CMsgHeader* g_pMessage = nullptr;
 
 const std::string& Subject()
@@ -89,11 +99,14 @@ CMailBodyFrame* OpenReply()
     if (CMailBodyFrame* pOpen = FindMessageFrame(TRUE, messageKindMail))
         if (auto* pView = dynamic_cast<CMailComposeView*>(pOpen->GetMessageView()))
             pView->m_bChanged = 0;
-    if (OpenMessageComposer(g_pOwner, g_pMessage, composeReplyAll, messageKindMail) != 1)
+    if (OpenMessageComposer(g_pOwner, g_pMessage, composeReplyAll, messageKindMail) != 1 || !Asked().empty())
         return nullptr;
     QCoreApplication::processEvents();
     return FindMessageFrame(TRUE, messageKindMail);
 }
+
+// What was asked, for the benchmark's error.
+std::string AskedText() { return Asked().empty() ? std::string() : ": asked \"" + Asked() + "\""; }
 
 // A key pressed and let go in the widget, and the paint that follows.
 void Key(QWidget* w, int nKey, const QString& text = QString())
@@ -113,7 +126,7 @@ void BM_ComposeReplyOpens(benchmark::State& state)
     for (auto _ : state) {
         CMailBodyFrame* pFrame = OpenReply();
         if (!pFrame) {
-            state.SkipWithError("the compose window did not open");
+            state.SkipWithError(("the compose window did not open" + AskedText()).c_str());
             return;
         }
         GetWidget(pFrame)->repaint();
@@ -150,7 +163,7 @@ void BM_ComposeKey(benchmark::State& state)
     static const char* const kNames[] = {"To", "cc", "Subject", "body"};
     CMailBodyFrame* pFrame = OpenReply();
     if (!pFrame) {
-        state.SkipWithError("the compose window did not open");
+        state.SkipWithError(("the compose window did not open" + AskedText()).c_str());
         return;
     }
     CWnd* pLine = pFrame->GetMessageView()->GetDlgItem(int(kLines[state.range(0)]));
@@ -177,7 +190,7 @@ void BM_ComposeSubjectPaint(benchmark::State& state)
 {
     CMailBodyFrame* pFrame = OpenReply();
     if (!pFrame) {
-        state.SkipWithError("the compose window did not open");
+        state.SkipWithError(("the compose window did not open" + AskedText()).c_str());
         return;
     }
     QWidget* w = GetWidget(pFrame->GetMessageView()->GetDlgItem(IDC_MSG_SUBJECT));
@@ -226,7 +239,7 @@ void BM_ComposeBodyPaste(benchmark::State& state)
     const bool bWord = state.range(0) == 1;
     CMailBodyFrame* pFrame = OpenReply();
     if (!pFrame) {
-        state.SkipWithError("the compose window did not open");
+        state.SkipWithError(("the compose window did not open" + AskedText()).c_str());
         return;
     }
     CWnd* pBody = pFrame->GetMessageView()->GetDlgItem(IDC_MSG_BODY);
@@ -253,6 +266,75 @@ void BM_ComposeBodyPaste(benchmark::State& state)
     pBody->SetWindowText("");
 }
 BENCHMARK(BM_ComposeBodyPaste)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A paragraph of ordinary words with no line end, of about nBytes.
+std::string Paragraph(size_t nBytes)
+{
+    std::string text;
+    text.reserve(nBytes + 16);
+    for (int i = 0; text.size() < nBytes; ++i)
+        text += "word" + std::to_string(i % 1000) + " ";
+    text.resize(nBytes);
+    return text;
+}
+
+// Milliseconds of one key typed at the end of the body (a character, then
+// a Backspace in turn) with its paint, over nKeys keys.
+double KeyAtEndMs(CWnd* pBody, int nKeys)
+{
+    QWidget* w = GetWidget(pBody);
+    w->setFocus();
+    QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(w, &ctrlEnd);
+    // The window settles first: the text set shows its scroll bar, which
+    // narrows the lines, and they are broken again for it.
+    for (int i = 0; i < 4; ++i) {
+        w->repaint();
+        QCoreApplication::processEvents();
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < nKeys; ++i) {
+        if (i % 2)
+            Key(w, Qt::Key_Backspace);
+        else
+            Key(w, Qt::Key_X, QStringLiteral("x"));
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / nKeys;
+}
+
+// A key typed at the end of a paragraph of range(0) bytes in the body, with
+// its paint; counter "vs_short" is it as a multiple of the same key at the
+// end of a paragraph of 100 bytes, measured in the same run.
+void BM_ComposeBodyParagraphKey(benchmark::State& state)
+{
+    const size_t nBytes = size_t(state.range(0));
+    CMailBodyFrame* pFrame = OpenReply();
+    if (!pFrame) {
+        state.SkipWithError(("the compose window did not open" + AskedText()).c_str());
+        return;
+    }
+    CWnd* pBody = pFrame->GetMessageView()->GetDlgItem(IDC_MSG_BODY);
+    const std::string shortText = Paragraph(100), longText = Paragraph(nBytes);
+    double dLong = 0, dShort = 0;
+    for (auto _ : state) {
+        pBody->SetWindowText(longText.c_str());
+        const double d = KeyAtEndMs(pBody, 4);
+        state.SetIterationTime(d / 1000);
+        dLong += d;
+        state.PauseTiming();
+        pBody->SetWindowText(shortText.c_str());
+        dShort += KeyAtEndMs(pBody, 4);
+        state.ResumeTiming();
+    }
+    state.counters["vs_short"] = dShort > 0 ? dLong / dShort : 0;
+    pBody->SetWindowText("");
+}
+BENCHMARK(BM_ComposeBodyParagraphKey)
+    ->Arg(1000 * 1000)
+    ->Arg(10 * 1000 * 1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 
 // The yardstick, QLineEdit with the same Subject: range(0) 0 the text set,
 // 1 a key (Backspace) and its paint, 2 a paint.
@@ -312,6 +394,18 @@ int main(int argc, char** argv)
     if (!owner.Create(nullptr, "owner"))
         return 1;
     g_pOwner = &owner;
+    // A user the filter lets write to anyone: the Reply asks it about every
+    // address. The user session, made on first use, links the filter to its
+    // own login, where nobody is logged in; the benchmark's user goes in
+    // after that, as in the windows' tests.
+    g_pApp->GetCurrentUser();
+    COpenFilterUser filterUser(COpenFilterUser::Later);
+    ContentFilter().DeleteLists();
+    filterUser.Register();
+    // A question the run did not expect is answered, and ends the run with
+    // its text, instead of waiting for a person.
+    CModalResponder responder;
+    g_pResponder = &responder;
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,85 +1,140 @@
 // Mark as Read on every message row of a mail-folder source in the news
-// window's outline, at 1,000 and 10,000 rows: the rows and their counts
-// change, and the mail store of that many messages is saved the way the
-// news window saves it when the mail window is closed. Counter "saves" is
-// how many times the store was written for the command (one, whatever the
-// rows); the time per row of the two sizes gives the growth.
+// window, at 1,000 and 10,000 rows, offscreen: the Inbox of the user's store
+// shown as the source's rows (a double click on the source, as a user opens
+// it), all of them selected and the window's Mark as Read command sent, as
+// its menu sends it. The rows and their counts change, and the store, which
+// the news window saves itself when the mail window is not open, is written.
+// Counter "saves" is how many times the store was written for the command
+// (one, whatever the rows); the time per row of the two sizes gives the
+// growth.
 #include <benchmark/benchmark.h>
 
 #include "bench/leftovers.h"
+#include "core/contentfilter.h"
+#include "core/maildata.h"
+#include "core/velnaroapp.h"
 #include "mail/folderstore.h"
+#include "mail/mailboxes.h"
 #include "mail/msgheader.h"
+#include "news/newsdoc.h"
+#include "news/newsframe.h"
 #include "news/newsoutline.h"
 #include "news/newssource.h"
+#include "news/newsview.h"
+#include "platform/ui/responder.h"
+#include "platform/ui/treewnd.h"
+#include "platform/ui/wnd_p.h"
+#include "resources/commands.h"
 #include "resources/resources.h"
+#include "resources/templates.h"
+#include "support/openfilteruser.h"
+#include "support/savecounter.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-// What the news window does when a mail-folder mark comes without the mail
-// window: the store is saved, once per call.
-class CSavingHost : public INewsOutlineHost {
-public:
-    explicit CSavingHost(CDMFolder& store) : m_store(store) {}
-    void MailReadStatesChanged(CFolderNewsSource*, const std::vector<CMsgHeader*>&, int) override { Save(); }
-    int m_nSaves = 0;
-
-private:
-    void Save()
-    {
-        m_store.Save();
-        ++m_nSaves;
-    }
-    CDMFolder& m_store;
-};
-
-void BM_MarkFolderRowsRead(benchmark::State& state)
+// The user's store with nMessages unread messages in the Inbox, saved.
+CDMFolder* SeedInbox(int nMessages)
 {
-    const int nMessages = int(state.range(0));
-    QTemporaryDir dir;
-    CDMFolder store;
-    store.SetMailboxDirectory((dir.path() + "/").toUtf8().constData());
-    store.Load();
-    CDMFolderEntry* pInbox = store.FindFolder(CDMFolder::idInbox);
-    for (int i = 0; i < nMessages; ++i) {
+    CDMFolder* pStore = Mailboxes().GetFolders();
+    CString strDirectory;
+    Mailboxes().GetUserMailDirectory("joe@example.com", strDirectory);
+    pStore->SetMailboxDirectory(strDirectory);
+    pStore->Load(FALSE);
+    CDMFolderEntry* pInbox = pStore->FindFolder(CDMFolder::idInbox);
+    for (int i = pInbox->GetMessageCount(); i < nMessages; ++i) {
         auto* p = new CMsgHeader;
         p->AddField("From", "List <list@example.com>");
         p->AddField("Subject", ("Posting " + std::to_string(i)).c_str());
         p->AddField("Date", "Tue, 15 Dec 2026 05:00:00 +0000");
         p->AddField("Message-Id", ("<m" + std::to_string(i) + "@example.com>").c_str());
-        store.StoreBody(*p, "A line of the list.\r\n");
+        pStore->StoreBody(*p, "A line of the list.\r\n");
         pInbox->AddMessage(p);
     }
-    store.Save();
+    for (CMsgHeader* p : pInbox->GetMessages())
+        p->m_bRead = 0;
+    pStore->Save();
+    pStore->WaitForSaves();
+    return pStore;
+}
+
+void BM_MarkFolderRowsRead(benchmark::State& state)
+{
+    const int nMessages = int(state.range(0));
+    CDMFolder* pStore = SeedInbox(nMessages);
+    COpenFilterUser user(COpenFilterUser::Later);
+    // A question the run did not expect is answered, and ends the run with
+    // its text, instead of waiting for a person.
+    CModalResponder responder;
     for (auto _ : state) {
-        CFolderNewsSource source;
-        source.SetName("Mailing list");
-        source.m_nFolderId = CDMFolder::idInbox;
-        CSavingHost host(store);
-        CNewsOutline outline(&host);
-        const int nSourceRow = outline.AddSourceRow(&source);
-        std::vector<int> rows;
-        for (int i = pInbox->GetMessageCount() - 1; i >= 0; --i) {
-            CMsgHeader* pHeader = pInbox->GetHeaderAt(i);
-            pHeader->m_bRead = 0;
-            const int nAt = outline.Rows().GetLastDescendant(nSourceRow) + 1;
-            const int nRow = outline.Rows().InsertRow(nAt, pHeader->GetField("Subject"), 1);
-            outline.AttachMessageRow(nRow, new CMessageInfo(&store, pHeader));
-            rows.push_back(nRow);
+        state.PauseTiming();
+        auto* pDoc = new CNewsDoc;
+        pDoc->m_bAutoDelete = FALSE;
+        CCreateContext ctx;
+        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
+        ctx.m_pCurrentDoc = pDoc;
+        auto* pFrame = new CNewsFrame;
+        pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW, nullptr, &ctx);
+        pFrame->InitialUpdateFrame(pDoc, TRUE);
+        GetWidget(pFrame)->resize(900, 700);
+        // The user session, made with the frame, links the filter to its own
+        // login; the benchmark's user goes in after that.
+        ContentFilter().DeleteLists();
+        user.Register();
+        auto* pSource = new CFolderNewsSource(0);
+        pSource->SetName("Mailing list");
+        pSource->m_nFolderId = CDMFolder::idInbox;
+        CNewsView* pView = pFrame->GetNewsView();
+        CNewsOutline& outline = pDoc->GetOutline();
+        if (pDoc->AddSource(pSource) < 0 || !pView) {
+            state.SkipWithError("the source was refused");
+            pFrame->DestroyWindow();
+            delete pDoc;
+            break;
         }
+        const int nSourceRow = outline.FindItem(pSource);
+        pView->GetTree().DoubleClickRow(nSourceRow);
+        CTreeRowList& rows = outline.Rows();
+        int nSelected = 0;
+        for (int nRow = nSourceRow + 1; nRow <= rows.GetLastDescendant(nSourceRow); ++nRow, ++nSelected)
+            rows.Select(nRow, TRUE);
+        CStoreSaveCounter saves(pStore->GetMailboxDirectory());
+        state.ResumeTiming();
+
         const auto start = std::chrono::steady_clock::now();
-        outline.SetReadStates(rows, 1);
+        pView->SendMessage(WM_COMMAND, ID_NEWS_MARK_READ);
+        pStore->WaitForSaves();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        state.counters["saves"] = host.m_nSaves;
-        outline.RemoveSourceRow(&source);
+
+        state.PauseTiming();
+        state.counters["saves"] = saves.Take();
+        state.counters["rows"] = nSelected;
+        if (!responder.Asked().empty())
+            state.SkipWithError(("asked: " + responder.Asked().front().text).c_str());
+        else if (nSelected != nMessages || pSource->m_nUnread != 0)
+            state.SkipWithError(
+                ("rows " + std::to_string(nSelected) + ", unread after " + std::to_string(pSource->m_nUnread)).c_str());
+        pDoc->SetModifiedFlag(FALSE);
+        pFrame->DestroyWindow();
+        delete pDoc;
+        for (CMsgHeader* p : pStore->FindFolder(CDMFolder::idInbox)->GetMessages())
+            p->m_bRead = 0;
+        pStore->Save();
+        pStore->WaitForSaves();
+        state.ResumeTiming();
+        if (!responder.Asked().empty())
+            break;
     }
+    user.Unregister();
 }
 
 }  // namespace
@@ -92,10 +147,18 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QTemporaryDir home;
-    ::setenv("VELNARO_HOME", home.path().toUtf8().constData(), 1);
+    const std::string strHome = home.path().toStdString();
+    ::setenv("VELNARO_HOME", strHome.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (strHome + "/config").c_str(), 1);
     RegisterVelnaroResources();
+    std::filesystem::create_directories(strHome + "/mail");
+    Mailboxes().SetDirectories((strHome + "/mail/").c_str(), (strHome + "/").c_str());
+    CMailData& mail = g_pApp->GetUserPreferences()->m_mail;
+    mail.m_strFullName = "Joe User";
+    mail.SetReturnAddress("joe@example.com");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Mailboxes().ReleaseFolders();
     return 0;
 }

@@ -138,6 +138,14 @@ BENCHMARK(BM_NntplibOver)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 int main(int argc, char** argv)
 {
+    // A listing of the benchmarks needs no server.
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--benchmark_list_tests" || std::string(argv[i]) == "--benchmark_list_tests=true") {
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+            return 0;
+        }
     leftovers::Start();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);

@@ -95,8 +95,10 @@ void BM_StartProgram(benchmark::State& state)
 {
     SetBallast(size_t(state.range(0)));
     for (auto _ : state) {
-        if (StartProgram({"/bin/true"}) <= 0)
+        if (StartProgram({"/bin/true"}) <= 0) {
             state.SkipWithError("not started");
+            break;
+        }
         state.PauseTiming();
         Reap();
         state.ResumeTiming();
@@ -108,8 +110,10 @@ void BM_StartWatchedProgram(benchmark::State& state)
 {
     SetBallast(size_t(state.range(0)));
     for (auto _ : state) {
-        if (StartWatchedProgram({"/bin/true"}, "/", 60000, nullptr, 0) == 0)
+        if (StartWatchedProgram({"/bin/true"}, "/", 60000, nullptr, 0) == 0) {
             state.SkipWithError("not started (is velnaro-watch built?)");
+            break;
+        }
         state.PauseTiming();
         Reap();
         state.ResumeTiming();
@@ -156,8 +160,10 @@ void BM_QProcessStart(benchmark::State& state)
     for (auto _ : state) {
         QProcess process;
         process.start("/bin/true", {});
-        if (!process.waitForStarted())
+        if (!process.waitForStarted()) {
             state.SkipWithError("not started");
+            break;
+        }
         state.PauseTiming();
         process.waitForFinished();
         state.ResumeTiming();

@@ -4,6 +4,7 @@
 #include "browser/htmldocument.h"
 #include "browser/resendform.h"
 #include "common/url.h"
+#include "core/alerts.h"
 #include "core/login.h"
 #include "html/elements.h"
 #include "platform/base/archive.h"
@@ -324,8 +325,8 @@ void ReplaceHistory(const CString& strPath)
 
 void SaveHistory(const CString& strPath)
 {
-    if (g_pHistory && !strPath.IsEmpty())
-        g_pHistory->Save(strPath);
+    if (g_pHistory && !strPath.IsEmpty() && !g_pHistory->Save(strPath))
+        TellNotSaved("history", strPath);
 }
 
 CString HistoryAddress(const URL& url) { return url.GetText(); }

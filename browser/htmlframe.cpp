@@ -497,8 +497,7 @@ void CHtmlFrame::OnClose()
 {
     // The question is the browser's own, whichever window has the focus: a
     // close that comes while it is up waits for the user's answer.
-    if (IsTransferInProgress() &&
-        VelnaroMessageBox(m_hWnd, kCloseQuestion, "Velnaro", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (IsTransferInProgress() && AskInWindow(this, kCloseQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;

@@ -22,6 +22,9 @@ public:
     // FALSE: no users file could be opened (a first start).
     virtual BOOL LoadUsersFile() { return TRUE; }
     virtual void DeleteUsersFile() {}
+    // TRUE when the accounts are more than the first start's own: another
+    // account, or that one changed.
+    virtual BOOL HasAccountsSetUp() { return FALSE; }
     virtual BOOL SaveUsersFile() { return TRUE; }
     // TRUE: a user is logged in.
     virtual BOOL Login() { return FALSE; }

@@ -55,6 +55,10 @@ const char kFirstStartQuestion[] =
     "components, and then run Velnaro again. If you want to see the instructions for installing these components, "
     "click Yes.\nIf you want to run Velnaro anyway, click No";
 
+const char kKeepAccountsQuestion[] =
+    "Setup was cancelled. Do you want to keep the user accounts you set up?\n\nIf you keep them, Velnaro starts "
+    "with them next time; the Setup Wizard is on the File menu under Set Up. If you do not, they are deleted.";
+
 // The command line without the blank-separated words "editmode" and
 // "loadscene=..."; what remains names a file.
 CString WithoutStartupWords(const CString& cmdLine)
@@ -237,7 +241,11 @@ BOOL CVelnaroApp::InitInstance()
             result = TRUE;
         } else {
             if (m_nWizardFlags & 2) {
-                UserServices().DeleteUsersFile();
+                // The first start's new users file goes, unless it holds
+                // accounts the user set up and wants to keep.
+                if (!UserServices().HasAccountsSetUp() ||
+                    AfxMessageBox(kKeepAccountsQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                    UserServices().DeleteUsersFile();
                 UserServices().Logout();
                 m_bLoggedIn = FALSE;
             }

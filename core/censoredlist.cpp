@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/alerts.h"
 #include "core/filteraddress.h"
 #include "common/url.h"
 #include "core/userinfo.h"
@@ -351,15 +352,24 @@ void CCensoredList::Load()
 
     // Converted only when the old file was read in full, so a damaged or
     // undecodable one is never replaced by less than it held.
+    // The old file still holds it all when the new form cannot be written.
     if (m_nFormat >= 0 && m_bLoadComplete)
-        Save();
+        Write();
+}
+
+BOOL CCensoredList::Write()
+{
+    return !m_strFilePath.IsEmpty() && WriteArchiveFile(m_strFilePath, [this](CArchive& ar) { Serialize(ar); });
 }
 
 BOOL CCensoredList::Save()
 {
     if (m_strFilePath.IsEmpty())
         return FALSE;
-    return WriteArchiveFile(m_strFilePath, [this](CArchive& ar) { Serialize(ar); });
+    if (Write())
+        return TRUE;
+    TellNotSaved("rating list", m_strFilePath);
+    return FALSE;
 }
 
 LONG CCensoredList::BoundCount(LONG nCount, LONG nMinRecordBytes) const

@@ -62,7 +62,7 @@ public:
     // read completely). An old-form file read in full is rewritten at once.
     void Load();
     // Replaces the file safely; FALSE when it could not be written (the
-    // previous file is then unchanged).
+    // previous file is then unchanged and the user told, naming it).
     BOOL Save();
     void Serialize(CArchive& ar) override;
 
@@ -103,6 +103,8 @@ private:
     };
 
     void RemoveAll();
+    // The file written, nothing told.
+    BOOL Write();
     CCensorSite* AddSite(DWORD dwAddress, LONG nScheme, const CString& strHost, LONG nPort);
     void RemoveSite(CCensorSite* pSite);
     void LoadNewForm(CArchive& ar);

@@ -20,6 +20,7 @@ class CSessionUserServices : public IUserServices {
 public:
     BOOL LoadUsersFile() override { return UserSession().LoadUsersFile(); }
     void DeleteUsersFile() override { UserSession().DeleteUsersFile(); }
+    BOOL HasAccountsSetUp() override { return UserSession().GetUsersData().HasAccountsSetUp(); }
     BOOL SaveUsersFile() override { return UserSession().SaveUsersFile(); }
     BOOL Login() override { return UserSession().Login(); }
     void Logout() override { UserSession().Logout(); }

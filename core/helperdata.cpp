@@ -154,16 +154,7 @@ void CHelperData::Serialize(CArchive& ar)
         if (m_nVersion == 0)
             return;
         DeleteAll();
-        // Read element by element so that an object of another class, or a
-        // null element, in a damaged file is an archive error and never a
-        // wrong pointer in the list.
-        const DWORD nCount = ar.ReadCount();
-        for (DWORD i = 0; i < nCount; ++i) {
-            CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CMimeTypeInfo));
-            if (!pObject)
-                AfxThrowArchiveException(CArchiveException::badIndex);
-            m_types.AddTail(pObject);
-        }
+        ReadOwnedList(ar, RUNTIME_CLASS(CMimeTypeInfo), [this](CObject* pObject) { m_types.AddTail(pObject); });
         return;
     }
     ar.WriteCount(DWORD(m_types.GetCount()));

@@ -33,7 +33,9 @@ public:
 class ILoginWindows {
 public:
     virtual ~ILoginWindows() = default;
-    // Browser, mail, FTP and news; FALSE when mail or news refuses.
+    // Telnet, browser, mail, FTP and news; FALSE when one stays (its
+    // question or dialog is up, or the user keeps it) or a question or
+    // dialog of the main window is up: nothing of the change is done then.
     virtual BOOL CloseToolWindows() = 0;
     // FALSE when there is no main frame.
     virtual BOOL GetMainFramePlacement(WINDOWPLACEMENT& wp) = 0;

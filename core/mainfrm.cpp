@@ -4,6 +4,7 @@
 #include "resources/templates.h"
 #include "resources/strings.h"
 
+#include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/prefsheet.h"
@@ -64,6 +65,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_QUERYNEWPALETTE()
     ON_WM_GETMINMAXINFO()
     ON_MESSAGE(WM_OPENCOMMANDLINE, OnOpenCommandLine)
+    ON_MESSAGE(WM_CLOSEANDSTART, OnCloseAndStart)
     // Scene items and menus that open tool windows. What other layers
     // handle reaches their registered command targets (OnCmdMsg).
     ON_COMMAND(ID_DESK_MAIL, OnMail)
@@ -227,29 +229,45 @@ void CMainFrame::SetStatusText(LPCTSTR lpszText) { m_wndStatusBar.SetPaneText(0,
 void CMainFrame::CloseAndStart(LPCTSTR lpszProgram)
 {
     m_strStartAfterClose = lpszProgram;
-    PostMessage(WM_CLOSE);
+    PostReleaseMessage(m_hWnd, WM_CLOSEANDSTART, 0, 0);
+}
+
+LRESULT CMainFrame::OnCloseAndStart(WPARAM, LPARAM)
+{
+    // The program is this close's own. A question of the window that is up
+    // refuses it, and it is forgotten; the window's dialogs ended through
+    // their Cancel put it off, and it comes again with the program kept.
+    switch (DeferCloseUnderModal(m_hWnd, WM_CLOSEANDSTART)) {
+    case CloseDecision::posted: return 0;
+    case CloseDecision::refused: m_strStartAfterClose.Empty(); return 0;
+    case CloseDecision::now: break;
+    }
+    const CString strStart = std::exchange(m_strStartAfterClose, CString());
+    const HWND hWnd = m_hWnd;
+    SendMessage(WM_CLOSE);
+    // The frame has gone with the window: only what is kept here is used.
+    if (!strStart.IsEmpty() && !::IsWindow(hWnd))
+        ::WinExec(strStart, SW_SHOWNORMAL);
+    return 0;
 }
 
 void CMainFrame::OnClose()
 {
-    // What CloseAndStart asked for is this close's: when it is refused,
-    // nothing is started, now or at a later close.
-    const CString strStart = std::exchange(m_strStartAfterClose, CString());
+    // A tool window whose question or dialog is up keeps the program: the
+    // close is refused before the user is asked to confirm it.
+    if (!g_pApp->CanCloseToolWindows())
+        return;
     // Once the Exit command was chosen the frame closes without the
     // question for the rest of the run, also when a tool window kept that
     // Exit from closing it.
     if (m_bConfirmOnClose && g_pApp->IsLoggedIn() && g_pApp->GetUserPreferences()->m_general.m_bConfirmExit) {
-        if (AfxMessageBox(IDS_CONFIRM_EXIT, MB_YESNO) == IDNO)
+        if (AskInWindow(this, IDS_CONFIRM_EXIT, MB_YESNO) == IDNO)
             return;
     }
     if (!g_pApp->CloseToolWindows())
         return;
     UserServices().SavePlacement("CMainFrame");
-    const HWND hWnd = m_hWnd;
     CFrameWnd::OnClose();
-    // The frame may have gone with the window: only what is kept here is used.
-    if (!strStart.IsEmpty() && !::IsWindow(hWnd))
-        ::WinExec(strStart, SW_SHOWNORMAL);
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) { OnFrameTimer(m_timerTable, nIDEvent); }

@@ -31,8 +31,8 @@ public:
     int GetViewKind() const { return m_nViewKind; }
     // Closes the window as a WM_CLOSE does (posted, so it is asked later),
     // and starts the program (WinExec) only once that close has gone
-    // through: a close that is refused (the user answers No, a tool window
-    // stays open) forgets it.
+    // through: a close that is refused, by a question of the window that is
+    // up, by the user's No or by a tool window that stays, forgets it.
     void CloseAndStart(LPCTSTR lpszProgram);
     CToolBar& GetToolBar() { return m_wndToolBar; }
     CStatusBar& GetStatusBar() { return m_wndStatusBar; }
@@ -48,6 +48,7 @@ protected:
     afx_msg BOOL OnQueryNewPalette();
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg LRESULT OnOpenCommandLine(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnCloseAndStart(WPARAM wParam, LPARAM lParam);
 
     afx_msg void OnMail();
     afx_msg void OnFTP();
@@ -79,7 +80,7 @@ protected:
     CControlBar* m_pActiveBar = nullptr;
     CToolBar m_wndToolBar;
     BOOL m_bConfirmOnClose = TRUE;
-    CString m_strStartAfterClose;  // CloseAndStart's program, until the next close
+    CString m_strStartAfterClose;  // CloseAndStart's program, until its close is carried out or refused
     int m_nViewKind = 0;
     int m_nHelpContext = 0;
     BOOL m_bActivatedOnce = FALSE;

@@ -1,5 +1,6 @@
 #include "core/newsserversdata.h"
 
+#include "core/alerts.h"
 #include "core/oemdefaults.h"
 #include "core/velnaroapp.h"
 #include "platform/base/archive.h"
@@ -53,5 +54,8 @@ BOOL CNewsServersData::Save()
     const CString strPath = GetFilePath();
     if (strPath.IsEmpty())
         return FALSE;
-    return WriteArchiveFile(strPath, [this](CArchive& ar) { Serialize(ar); });
+    if (WriteArchiveFile(strPath, [this](CArchive& ar) { Serialize(ar); }))
+        return TRUE;
+    TellNotSaved("news servers", strPath);
+    return FALSE;
 }

@@ -17,7 +17,8 @@ public:
     // A missing or damaged file gives an empty list (a damaged one is kept
     // aside); then the installation's server is appended when it is set.
     void Load();
-    // FALSE when the file could not be written; the old file then stays.
+    // FALSE when the file could not be written; the old file then stays and
+    // the user is told, naming it.
     BOOL Save();
     // The file in the base directory; a test may set another.
     CString GetFilePath() const;

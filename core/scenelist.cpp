@@ -93,24 +93,23 @@ BOOL CSceneList::Read()
     return TRUE;
 }
 
-void CSceneList::Write()
+BOOL CSceneList::Write()
 {
-    WriteArchiveFile(m_strPath, [this](CArchive& ar) { SerializeLists(ar); });
+    return WriteArchiveFile(m_strPath, [this](CArchive& ar) { SerializeLists(ar); });
 }
 
 int CSceneList::Add(const CString& file, const CString& name)
 {
     m_files.Add(file);
     m_names.Add(name);
-    Write();
     return int(m_files.GetSize()) - 1;
 }
 
-void CSceneList::Update(int index, const CString& file, const CString& name)
+BOOL CSceneList::Update(int index, const CString& file, const CString& name)
 {
     if (index < 0 || index >= int(m_files.GetSize()) || index >= int(m_names.GetSize()))
-        return;
+        return FALSE;
     m_files.SetAt(index, file);
     m_names.SetAt(index, name);
-    Write();
+    return TRUE;
 }

@@ -22,11 +22,13 @@ public:
     // FALSE when the file cannot be opened; a damaged file keeps the entries
     // read whole.
     BOOL Read();
-    // An unwritable file is skipped: the lists in memory stay as they are.
-    void Write();
+    // FALSE when the file could not be written: the lists in memory stay as
+    // they are.
+    BOOL Write();
+    // The lists changed in memory; Write writes them.
     int Add(const CString& file, const CString& name);
-    // Indexes at or beyond the end are ignored.
-    void Update(int index, const CString& file, const CString& name);
+    // Indexes at or beyond the end are ignored (FALSE).
+    BOOL Update(int index, const CString& file, const CString& name);
 
     // Only the entries both lists have count.
     int GetCount() const;

@@ -4,6 +4,7 @@
 #include "resources/strings.h"
 #include "resources/templates.h"
 
+#include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/mainfrm.h"
@@ -13,6 +14,7 @@
 #include "platform/base/filesystem.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/view.h"
 #include "platform/ui/wndtable.h"
@@ -153,14 +155,24 @@ CDocument* CVelnaroApp::OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWn
     return doc;
 }
 
+BOOL CVelnaroApp::CanCloseToolWindows() const
+{
+    for (int slot = 0; slot < toolCount; ++slot)
+        if (CFrameWnd* pFrame = GetToolFrame(ToolSlot(slot)); pFrame && !CanCloseAtOnce(pFrame->m_hWnd))
+            return FALSE;
+    return TRUE;
+}
+
 int CVelnaroApp::CloseToolWindows()
 {
     // Each window closes as by hand and may ask first; one kept open (the
     // user's No to its question) keeps the program and every window after
     // it. A live Telnet session is the leaving user's: it goes first.
+    if (!CanCloseToolWindows())
+        return 0;
     auto closes = [this](ToolSlot slot) {
         if (CFrameWnd* f = GetToolFrame(slot))
-            f->SendMessage(WM_CLOSE);
+            CloseWindowAtOnce(f->m_hWnd);
         return GetToolFrame(slot) == nullptr;
     };
     if (!closes(toolTelnet) || !closes(toolBrowser))
@@ -234,11 +246,24 @@ CSceneList& CVelnaroApp::PlaceSceneList()
 }
 
 BOOL CVelnaroApp::ReadSceneList() { return PlaceSceneList().Read(); }
-void CVelnaroApp::WriteSceneList() { PlaceSceneList().Write(); }
-int CVelnaroApp::AddScene(const CString& file, const CString& name) { return PlaceSceneList().Add(file, name); }
+// A list that cannot be written is told: the scenes the user saved would
+// be missing from it at the next start.
+void CVelnaroApp::WriteSceneList()
+{
+    CSceneList& list = PlaceSceneList();
+    if (!list.Write())
+        TellNotSaved("scene list", list.GetPath());
+}
+int CVelnaroApp::AddScene(const CString& file, const CString& name)
+{
+    const int nIndex = PlaceSceneList().Add(file, name);
+    WriteSceneList();
+    return nIndex;
+}
 void CVelnaroApp::UpdateScene(int index, const CString& file, const CString& name)
 {
-    PlaceSceneList().Update(index, file, name);
+    if (PlaceSceneList().Update(index, file, name))
+        WriteSceneList();
 }
 
 BOOL CVelnaroApp::IsSceneLayerRegistered() const

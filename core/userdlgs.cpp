@@ -53,8 +53,7 @@ END_MESSAGE_MAP()
 CUserSetupDlg::CUserSetupDlg(CWnd* pParent) : CDialog(IDD_USER_SETUP, pParent)
 {
     RegisterColumnListClass();
-    if (const CUserInfo* pCurrent = UserSession().GetCurrentUser())
-        m_strCurrentDirectory = pCurrent->m_strDirectory;
+    m_pCurrentUser = UserSession().GetCurrentUser();
 }
 
 CUserSetupDlg::~CUserSetupDlg()
@@ -79,6 +78,7 @@ void CUserSetupDlg::TransferUsers(CUsersData& users, int nDirection)
         // Within one run the choices made by hand stay with the copy.
         pCopy->m_bScreeningSetByHand = pUser->m_bScreeningSetByHand;
         pCopy->m_bCautionSetByHand = pUser->m_bCautionSetByHand;
+        pCopy->m_pAccount = pUser;
         m_users.Add(pCopy);
     }
 }
@@ -143,8 +143,8 @@ void CUserSetupDlg::ShowRow(int nRow)
 
 BOOL CUserSetupDlg::IsCurrentUser(const CUserInfo& user) const
 {
-    // A new account has no directory yet, and nobody may be logged in.
-    return !m_strCurrentDirectory.IsEmpty() && user.m_strDirectory == m_strCurrentDirectory;
+    // A new account stands for none yet, and nobody may be logged in.
+    return m_pCurrentUser && user.m_pAccount == m_pCurrentUser;
 }
 
 void CUserSetupDlg::ToggleAdministrator(int nRow)

@@ -22,9 +22,9 @@ public:
 
     // Owned copies; an entry is null once its account was removed.
     CObArray m_users;
-    // The logged-in account's directory: that account keeps its rights and
-    // cannot be removed. Taken from the session when the dialog is made.
-    CString m_strCurrentDirectory;
+    // The logged-in account: it keeps its rights and cannot be removed.
+    // Taken from the session when the dialog is made.
+    const CUserInfo* m_pCurrentUser = nullptr;
 
 protected:
     CColumnList* GetList() const;

@@ -52,6 +52,10 @@ public:
     BOOL m_bCautionSetByHand = FALSE;
     BOOL m_bScreeningSetByHand = FALSE;
     BOOL m_bModified = TRUE;
+    // A copy the User Setup dialog edits: the account it stands for (null
+    // for one made in the dialog), so edits are applied to that account
+    // whatever its directory. Neither stored nor copied.
+    const CUserInfo* m_pAccount = nullptr;
 };
 
 // The users file's reversible form of names: "|" and the transformed

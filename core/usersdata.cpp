@@ -14,7 +14,7 @@
 #include "platform/base/damagedfile.h"
 
 #include <cerrno>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 IMPLEMENT_SERIAL(CUsersData, CBaseData, 1)
@@ -49,14 +49,6 @@ BOOL IsRealDirectory(const CString& strPath) { return IsDirectory(strPath, fsNoL
 
 // A link in the file's place is left as it is: its target is not ours.
 void SetFileMode(const CString& strPath, UINT nMode) { SetPathMode(strPath, nMode, fsNoLinks); }
-
-// Directory names are compared without regard to case.
-CString DirectoryKey(const CString& strName)
-{
-    CString str(strName);
-    str.MakeUpper();
-    return str;
-}
 
 void ReportDirectoryFailure(int nErrno)
 {
@@ -110,13 +102,7 @@ void CUsersData::Serialize(CArchive& ar)
         DeleteAll();
         if (m_nVersion == 0)
             return;
-        const DWORD nCount = ar.ReadCount();
-        for (DWORD i = 0; i < nCount; ++i) {
-            CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CUserInfo));
-            if (!pObject)
-                AfxThrowArchiveException(CArchiveException::badIndex, ar.GetArchiveName());
-            m_users.Add(pObject);
-        }
+        ReadOwnedList(ar, RUNTIME_CLASS(CUserInfo), [this](CObject* pObject) { m_users.Add(pObject); });
     }
 }
 
@@ -348,33 +334,35 @@ BOOL CUsersData::DeleteUserDirectory(const CString& strName)
 
 void CUsersData::ApplyEditedUsers(CObArray& edited)
 {
-    std::unordered_map<std::string, CUserInfo*> byDirectory;
-    for (int i = 0; i < m_users.GetSize(); ++i) {
-        CUserInfo* pUser = GetAt(i);
-        if (!pUser->m_strDirectory.IsEmpty())
-            byDirectory.emplace(static_cast<LPCTSTR>(DirectoryKey(pUser->m_strDirectory)), pUser);
-    }
-
-    std::unordered_map<std::string, bool> keep;
+    // Each copy is paired with the account it stands for, never by its
+    // directory: an account without one (an older file, a folder that could
+    // not be made) is changed, not made anew and deleted under whoever uses
+    // it.
+    std::unordered_set<const CUserInfo*> keep;
     for (int i = 0; i < edited.GetSize(); ++i) {
         auto* pEdited = static_cast<CUserInfo*>(edited[i]);
         if (!pEdited)
             continue;
-        auto it = pEdited->m_strDirectory.IsEmpty()
-                      ? byDirectory.end()
-                      : byDirectory.find(static_cast<LPCTSTR>(DirectoryKey(pEdited->m_strDirectory)));
-        if (it != byDirectory.end())
-            it->second->Copy(*pEdited);
-        else
-            CreateUser(*pEdited);
-        if (!pEdited->m_strDirectory.IsEmpty())
-            keep[static_cast<LPCTSTR>(DirectoryKey(pEdited->m_strDirectory))] = true;
+        if (pEdited->m_pAccount) {
+            // An account that went while the dialog was open stays gone.
+            const int nIndex = IndexOf(pEdited->m_pAccount);
+            if (nIndex >= 0) {
+                GetAt(nIndex)->Copy(*pEdited);
+                keep.insert(GetAt(nIndex));
+            }
+            continue;
+        }
+        const int nIndex = CreateUser(*pEdited);
+        if (nIndex >= 0) {
+            pEdited->m_pAccount = GetAt(nIndex);
+            keep.insert(GetAt(nIndex));
+        }
     }
 
     CObArray kept;
     for (int i = 0; i < m_users.GetSize(); ++i) {
         CUserInfo* pUser = GetAt(i);
-        if (keep.count(static_cast<LPCTSTR>(DirectoryKey(pUser->m_strDirectory)))) {
+        if (keep.count(pUser)) {
             kept.Add(pUser);
             continue;
         }
@@ -383,6 +371,15 @@ void CUsersData::ApplyEditedUsers(CObArray& edited)
     }
     m_users.RemoveAll();
     m_users.Append(kept);
+}
+
+BOOL CUsersData::HasAccountsSetUp() const
+{
+    if (m_users.GetSize() != 1)
+        return m_users.GetSize() > 1;
+    CUserInfo account;
+    account.m_strDirectory = GetAt(0)->m_strDirectory;
+    return *GetAt(0) != account;
 }
 
 BOOL CUsersData::DeleteUsersFile()

@@ -63,6 +63,9 @@ public:
     // (a first set-up that was abandoned: they were all made at this start,
     // and the next start begins afresh). The accounts stay in the list.
     BOOL DeleteUsersFile();
+    // TRUE when the list holds more than the default account as made:
+    // another account, or that one changed.
+    BOOL HasAccountsSetUp() const;
 
     int GetCount() const { return m_users.GetSize(); }
     CUserInfo* GetAt(int nIndex) const;

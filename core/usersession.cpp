@@ -10,6 +10,7 @@
 #include "core/usersdata.h"
 #include "core/velnaroapp.h"
 #include "core/windowplacements.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/uimsg.h"
 #include "platform/ui/wndtable.h"
 
@@ -18,7 +19,15 @@ namespace {
 // The windows around the login, as the application object has them.
 class CAppLoginWindows : public ILoginWindows {
 public:
-    BOOL CloseToolWindows() override { return g_pApp->CloseToolWindows() != 0; }
+    BOOL CloseToolWindows() override
+    {
+        // A question or dialog of the main window (its Address Book, its
+        // preferences) shows the leaving user's data: the change of user
+        // waits for it, refused as by the user's No.
+        if (CWnd* pFrame = MainFrame(); pFrame && !CanCloseAtOnce(pFrame->m_hWnd))
+            return FALSE;
+        return g_pApp->CloseToolWindows() != 0;
+    }
 
     BOOL GetMainFramePlacement(WINDOWPLACEMENT& wp) override
     {

@@ -107,11 +107,16 @@ void CVelnaroApp::FreeRunObjects()
 
 int CVelnaroApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
 {
-    CWnd* focus = CWnd::GetFocus();
+    // A window's own question belongs to that window; any other box to the
+    // window with the keyboard focus.
+    HWND hOwner = TakeMessageBoxOwner();
+    if (!hOwner)
+        if (CWnd* focus = CWnd::GetFocus())
+            hOwner = focus->m_hWnd;
     DWORD saved = m_dwPromptContext;
     if (nIDPrompt)
         m_dwPromptContext = HID_BASE_PROMPT + nIDPrompt;
-    int r = VelnaroMessageBox(focus ? focus->m_hWnd : nullptr, lpszPrompt, "Velnaro", nType);
+    int r = VelnaroMessageBox(hOwner, lpszPrompt, "Velnaro", nType);
     m_dwPromptContext = saved;
     return r;
 }
@@ -248,8 +253,10 @@ void CVelnaroApp::OnHelp()
 
 void CVelnaroApp::OnAppAbout()
 {
-    if (CFrameWnd* browser = GetToolFrame(toolBrowser))
-        browser->SendMessage(WM_CLOSE);
+    // A browser that stays (the user's No, or its question or dialog is up)
+    // keeps what it shows: the About page waits for the user to ask again.
+    if (CFrameWnd* browser = GetToolFrame(toolBrowser); browser && !CloseWindowAtOnce(browser->m_hWnd))
+        return;
     // Without a browser window the user has been told it is not there.
     CFrameWnd* browser = OpenBrowserWindow();
     if (!browser)

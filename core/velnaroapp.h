@@ -68,7 +68,14 @@ public:
     CFrameWnd* OpenTelnetWindow(LPCTSTR lpszHostFile);
     // Opens a file (or, without one, a new document) into a tool's one document.
     CDocument* OpenToolDocument(ToolSlot slot, UINT nTemplate, CFrameWnd* pFrame, LPCTSTR lpszPath, BOOL bMakeVisible);
+    // Closes the tool windows before an exit or a change of user: each may
+    // ask and stay, which keeps the program and every window after it. A
+    // window whose question or dialog is up refuses the whole change before
+    // anything closes (nothing is ended or posted). Non-zero: all have gone.
     int CloseToolWindows();
+    // Whether no tool window has a question or dialog of its own up (nor a
+    // nested wait runs), so that each may be asked to close now.
+    BOOL CanCloseToolWindows() const;
     void OpenURL(LPCTSTR lpszText);
     int GoToNextLocation();
     int GoToPreviousLocation();

@@ -102,12 +102,7 @@ void CWindowPlacements::LoadPlacements(const CString& strUserDirectory)
     ClearPlacements();
     const CString strPath = strUserDirectory + kWindowPositionsFile;
     const DataFileRead result = ReadArchiveFile(strPath, [this](CArchive& ar) {
-        const DWORD nCount = ar.ReadCount();
-        for (DWORD i = 0; i < nCount; ++i) {
-            CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CSavedWindowPos));
-            if (pObject)
-                m_list.Add(pObject);
-        }
+        ReadOwnedList(ar, RUNTIME_CLASS(CSavedWindowPos), [this](CObject* pObject) { m_list.Add(pObject); });
     });
     // A damaged file gives no positions at all rather than some.
     if (result == DataFileRead::damaged)

@@ -7,6 +7,7 @@
 #include "ftp/ftplocal.h"
 
 #include "browser/browserdlgs.h"
+#include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/ratedlgs.h"
 #include "core/velnaroapp.h"
@@ -172,7 +173,9 @@ BOOL CFTPView::CanClose()
         CString strQuestion;
         strQuestion.Format("You are connected to %s. Are you sure you want to exit?",
                            (const char*)Engine().GetConnection()->GetHostName());
-        if (FtpMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION, "Disconnect?") != IDYES)
+        // The window's own question, whichever window has the focus: a close
+        // asked while it is up waits for the answer.
+        if (AskInWindow(GetParentFrame(), strQuestion, MB_YESNO | MB_ICONQUESTION, "Disconnect?") != IDYES)
             return FALSE;
     }
     if (Engine().GetConnection())

@@ -1,4 +1,5 @@
 #include "ftp/ftpsites.h"
+#include "core/alerts.h"
 #include "core/progexceptions.h"
 #include "platform/base/archive.h"
 #include "platform/base/damagedfile.h"
@@ -127,7 +128,10 @@ BOOL LoadFtpSiteList(const CString& strPath, CFtpConnectionArray& sites)
 
 BOOL SaveFtpSiteList(const CString& strPath, CFtpConnectionArray& sites)
 {
-    return WriteArchiveFile(strPath, [&](CArchive& ar) { sites.Serialize(ar); });
+    if (WriteArchiveFile(strPath, [&](CArchive& ar) { sites.Serialize(ar); }))
+        return TRUE;
+    TellNotSaved("FTP sites", strPath);
+    return FALSE;
 }
 
 void CFtpConnectionArray::SortByColumn(int nColumn)

@@ -80,5 +80,6 @@ private:
 // list empty; a damaged one is kept aside under the damaged-file rule, the
 // user is told, and the list starts empty. FALSE when nothing was read.
 BOOL LoadFtpSiteList(const CString& strPath, CFtpConnectionArray& sites);
-// Writes the list through the safe writer; FALSE when it could not be written.
+// Writes the list through the safe writer; FALSE when it could not be written
+// (the user is told, naming the file).
 BOOL SaveFtpSiteList(const CString& strPath, CFtpConnectionArray& sites);

@@ -5,6 +5,7 @@
 #include "core/alerts.h"
 #include "core/contentfilter.h"
 #include "core/filtertexts.h"
+#include "core/velnaroapp.h"
 #include "net/ftpreply.h"
 #include "common/url.h"
 #include "platform/base/exceptions.h"
@@ -12,6 +13,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "resources/messages.h"
@@ -50,8 +52,18 @@ CString IFtpTransferView::FileReceived(const CString&) { return kReady; }
 
 int FtpMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption)
 {
+    // The FTP window's boxes are its own whichever window has the focus (a
+    // transfer's question or report may come while the user works
+    // elsewhere): a close of the window asked while one is up waits for the
+    // answer. Its dialog that has the focus keeps the box over it.
     CWnd* pFocus = CWnd::GetFocus();
-    return VelnaroMessageBox(pFocus ? pFocus->m_hWnd : nullptr, lpszText, lpszCaption, nType);
+    CWnd* pOwner = g_pApp ? g_pApp->GetToolFrame(CVelnaroApp::toolFTP) : nullptr;
+    for (CWnd* w = pFocus; w && pOwner; w = w->GetParent())
+        if (w == pOwner) {
+            pOwner = pFocus;
+            break;
+        }
+    return AskInWindow(pOwner ? pOwner : pFocus, lpszText, nType, lpszCaption);
 }
 
 BOOL IsFtpSiteRefused(const CString& strAddress, const CString& strDirectory)

@@ -20,6 +20,7 @@
 #include "platform/base/profile.h"
 #include "platform/ui/app.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/wndtable.h"
 #include "platform/base/msgdefs.h"
@@ -175,9 +176,12 @@ void RunDialer(Element_VELNARO& step)
     {
         CRasManager manager;
         if (step.ValueIs("disconnect", "disconnect")) {
+            // A browser that stays (the user keeps its download, or its
+            // question or dialog is up) keeps the connection it uses: the
+            // step ends there, nothing hung up or dialled.
             CFrameWnd* pBrowser = g_pApp ? g_pApp->GetBrowserFrame() : nullptr;
-            if (pBrowser && ::IsWindow(pBrowser->m_hWnd))
-                pBrowser->SendMessage(WM_CLOSE);
+            if (pBrowser && !CloseWindowAtOnce(pBrowser->m_hWnd))
+                return;
             manager.FindActiveConnection(TRUE);
         }
         const CString strEntry = step.GetTextOrEmpty("connect");

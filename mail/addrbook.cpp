@@ -319,15 +319,12 @@ void CDMAddrBook::SerializeEntries(CArchive& ar)
     // hold is not believed beyond that when the places are kept below.
     const CFile* pFile = ar.GetFile();
     const uint64_t nMostPlaces = pFile ? pFile->GetLength() / 2 : nCount;
-    std::unordered_set<const CObject*> owned;
     try {
         for (DWORD i = 0; i < nCount; ++i) {
-            CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CAddrEntry));
+            // An empty place keeps the positions of the entries after it.
+            CObject* pObject = ar.ReadOwnedObject(RUNTIME_CLASS(CAddrEntry), TRUE);
             if (pObject) {
-                // An object already in the book (a back reference) would be
-                // owned twice; the base class is no element of a file.
-                if (!owned.insert(pObject).second)
-                    ar.ThrowArchive(CArchiveException::badIndex);
+                // The base class is no element of a file.
                 const CRuntimeClass* pClass = pObject->GetRuntimeClass();
                 if (pClass != RUNTIME_CLASS(CDMAddrEntry) && pClass != RUNTIME_CLASS(CDMAddrGroup)) {
                     delete pObject;

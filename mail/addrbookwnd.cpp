@@ -351,7 +351,9 @@ void CBasePage::SaveColumns()
 
 void CBasePage::AskToSave()
 {
-    if (m_pBook->m_bModified && AfxMessageBox(IDS_AB_SAVE_CHANGES, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    // The book's own question, whichever window has the focus (the sheet
+    // may be ended from outside, by its window's close).
+    if (m_pBook->m_bModified && AskInWindow(GetSheet(), IDS_AB_SAVE_CHANGES, MB_YESNO | MB_ICONQUESTION) == IDYES)
         m_pBook->Save();
     m_pBook->m_bModified = FALSE;
 }

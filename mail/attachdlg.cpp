@@ -17,6 +17,8 @@
 #include "resources/templates.h"
 
 #include <cstdlib>
+#include <string>
+#include <unordered_set>
 
 namespace {
 constexpr char kSaveFailed[] =
@@ -57,6 +59,10 @@ BOOL CAttachmentsDlg::OnInitDialog()
     CListBox* pList = List();
     if (!pList || !m_pHeader)
         return TRUE;
+    // A file already listed is the one of exactly that name: a path that
+    // differs in case is another file, and one that begins a listed name
+    // is not that name.
+    std::unordered_set<std::string> listed;
     for (int i = 0; i < m_pHeader->GetAttachmentCount(); ++i) {
         CAttachmentInfo* pPart = m_pHeader->GetPartAt(i);
         if (!pPart || pPart->m_strFileName.IsEmpty())
@@ -64,11 +70,12 @@ BOOL CAttachmentsDlg::OnInitDialog()
         const int nRow = pList->AddString(pPart->m_strFileName);
         if (nRow >= 0)
             pList->SetItemData(nRow, reinterpret_cast<DWORD_PTR>(pPart));
+        listed.insert(pPart->m_strFileName.str());
     }
     if (!bSaving) {
         for (int i = 0; i < m_pHeader->m_attachmentNames.GetSize(); ++i) {
             const CString& strName = m_pHeader->m_attachmentNames[i];
-            if (pList->FindString(-1, strName) != LB_ERR)
+            if (!listed.insert(strName.str()).second)
                 continue;
             const int nRow = pList->AddString(strName);
             if (nRow >= 0)
@@ -83,10 +90,14 @@ void CAttachmentsDlg::OnOK()
 {
     if (m_nMode != modeSaving && m_pHeader) {
         if (CListBox* pList = List()) {
+            // The rows in list order: a forward's files stay attached (the
+            // sending takes their names for the message's own parts), and
+            // the files added are paths. A row of a part that is not sent
+            // as a file names no file to read.
             m_pHeader->m_attachmentNames.RemoveAll();
             for (int i = 0; i < pList->GetCount(); ++i) {
-                // Forwarded attachments are the message's own parts.
-                if (pList->GetItemData(i) != 0)
+                const auto* pPart = reinterpret_cast<const CAttachmentInfo*>(pList->GetItemData(i));
+                if (pPart && pPart->m_nKind != CAttachmentInfo::kindAttachment)
                     continue;
                 CString strName;
                 pList->GetText(i, strName);
@@ -107,8 +118,13 @@ void CAttachmentsDlg::OnAddFile()
     if (!pList)
         return;
     const CString strPath = dlg.GetPathName();
-    if (pList->FindStringExact(-1, strPath) != LB_ERR)
-        return;
+    // Listed already when a row has exactly that path.
+    for (int i = 0; i < pList->GetCount(); ++i) {
+        CString strRow;
+        pList->GetText(i, strRow);
+        if (strRow == strPath)
+            return;
+    }
     const int nRow = pList->AddString(strPath);
     if (nRow >= 0) {
         pList->SetItemData(nRow, 0);

@@ -15,7 +15,8 @@ public:
     CAttachmentsDlg(int nMode, CMsgHeader* pHeader, CWnd* pParent, LPCTSTR lpszBodyPath = nullptr);
 
     BOOL OnInitDialog() override;
-    // Adding mode: the rows become the message's files to attach.
+    // Adding mode: the rows become the message's files to attach, a
+    // forward's own files among them.
     void OnOK() override;
     // Saves the row's attachment through a file dialog; FALSE when nothing
     // was saved.

@@ -13,6 +13,7 @@
 #include "mail/outgoing.h"
 
 #include "common/mailaddress.h"
+#include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/mainfrm.h"
 #include "core/prefsheet.h"
@@ -320,7 +321,8 @@ int CMailComposeView::QuerySaveMessage()
     MessageBeep(MB_ICONQUESTION);
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->ActivateFrame(-1);
-    const int nAnswer = AfxMessageBox(kSaveChanges, MB_YESNOCANCEL | MB_DEFBUTTON1 | MB_TASKMODAL | MB_ICONQUESTION);
+    const int nAnswer =
+        AskInWindow(GetParentFrame(), kSaveChanges, MB_YESNOCANCEL | MB_DEFBUTTON1 | MB_TASKMODAL | MB_ICONQUESTION);
     if (hSelf && !IsWindow(hSelf))
         return 0;
     int nResult = 1;

@@ -19,6 +19,7 @@ IMPLEMENT_DYNCREATE(CFolderView, CView)
 
 BEGIN_MESSAGE_MAP(CFolderView, CView)
     ON_WM_CREATE()
+    ON_WM_DESTROY()
     ON_WM_SIZE()
     ON_CONTROL(TWN_SELCHANGE, IDC_MAIL_PANE_LIST, OnTreeSelChange)
     ON_CONTROL(TWN_SETFOCUS, IDC_MAIL_PANE_LIST, OnTreeFocus)
@@ -33,6 +34,33 @@ int CFolderView::OnCreate(LPCREATESTRUCT lpcs)
     // Only the current folder shows open; the others are closed, whatever their rows.
     m_tree.SetStatePictures(IDB_FOLDER_CLOSED, IDB_FOLDER_CLOSED, IDB_FOLDER_CLOSED);
     return 0;
+}
+
+CFolderView::~CFolderView() { StopViewing(); }
+
+void CFolderView::SetStore(CDMFolder* pStore)
+{
+    StopViewing();
+    m_pStore = pStore;
+    if (m_pStore) {
+        m_pStore->AddView(this);
+        m_bViewing = TRUE;
+    }
+}
+
+void CFolderView::StopViewing()
+{
+    if (m_bViewing && m_pStore)
+        m_pStore->RemoveView(this);
+    m_bViewing = FALSE;
+}
+
+void CFolderView::OnDestroy()
+{
+    // The window that owns the store may let it go before this object is
+    // freed.
+    StopViewing();
+    CView::OnDestroy();
 }
 
 void CFolderView::OnSize(UINT, int cx, int cy)
@@ -228,16 +256,11 @@ int CFolderView::FindNext(int nFolder, int nMessage, const CString& strText, int
     return -1;
 }
 
-CDMFolderEntry* CFolderView::AddFolderToTree(CDMFolderEntry* pParent, const CString& strName)
+void CFolderView::OnFolderMade(CDMFolderEntry* pFolder)
 {
-    if (!m_pStore)
-        return nullptr;
-    CDMFolderEntry* pEntry = m_pStore->AddFolder(strName, pParent ? int(pParent->m_nFolderId) : 0);
-    if (!pEntry)
-        return nullptr;
-    pEntry->m_nFlag = 2;
-    SaveFolders();
-    m_tree.AddFolder(pEntry);
+    if (!m_bLoaded || !m_tree.m_hWnd || m_tree.FindFolderRow(pFolder) >= 0)
+        return;
+    pFolder->m_nFlag = 2;  // listed
+    m_tree.AddFolder(pFolder);
     PaintFolderRows();
-    return pEntry;
 }

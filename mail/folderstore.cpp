@@ -206,7 +206,6 @@ void CDMFolder::Serialize(CArchive& ar)
         return;
     }
     DeleteAll();
-    mailarchive::COwnedScope scope;
     mailarchive::SerializeOwned(ar, m_folders, RUNTIME_CLASS(CDMFolderEntry));
     mailarchive::SerializeOwned(ar, m_routes, RUNTIME_CLASS(CFolderRoute));
 }
@@ -289,6 +288,33 @@ CDMFolderEntry* CDMFolder::AddFolder(LPCTSTR lpszName, int nParentId)
     m_folders.Add(pEntry);
     m_nLoadedFolders = m_folders.GetSize();
     return pEntry;
+}
+
+CDMFolderEntry* CDMFolder::MakeFolder(LPCTSTR lpszName, int nParentId)
+{
+    CDMFolderEntry* pEntry = AddFolder(lpszName, nParentId);
+    if (!pEntry)
+        return nullptr;
+    // A view told may let go of the store (its window closing): each is
+    // told only while it is still a view. The views mark the folder listed
+    // before it is saved.
+    const std::vector<IFolderStoreView*> views = m_views;
+    for (IFolderStoreView* pView : views)
+        if (std::find(m_views.begin(), m_views.end(), pView) != m_views.end())
+            pView->OnFolderMade(pEntry);
+    Save();
+    return pEntry;
+}
+
+void CDMFolder::AddView(IFolderStoreView* pView)
+{
+    if (pView && std::find(m_views.begin(), m_views.end(), pView) == m_views.end())
+        m_views.push_back(pView);
+}
+
+void CDMFolder::RemoveView(IFolderStoreView* pView)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), pView), m_views.end());
 }
 
 void CDMFolder::SetFolderAt(CDMFolderEntry* pEntry, int nIndex)
@@ -458,15 +484,38 @@ int CDMFolder::RemoveRoutesToFolder(LONG nFolderId)
     return nRemoved;
 }
 
+BOOL CDMFolder::HoldsRoute(const CFolderRoute* pRoute) const
+{
+    for (int i = 0; pRoute && i < m_routes.GetSize(); ++i)
+        if (GetRouteAt(i) == pRoute)
+            return TRUE;
+    return FALSE;
+}
+
 CFolderRoute* CDMFolder::FindRoute(const CString& strAddress) const
 {
     const CString strLower = Lower(strAddress);
+    CFolderRoute* pFirst = nullptr;
     for (int i = 0; i < m_routes.GetSize(); ++i) {
         CFolderRoute* pRoute = GetRouteAt(i);
         // An empty rule would match every address.
-        if (!pRoute->m_strAddress.IsEmpty() && strLower.Find(Lower(pRoute->m_strAddress)) >= 0)
+        if (pRoute->m_strAddress.IsEmpty())
+            continue;
+        const CString strRule = Lower(pRoute->m_strAddress);
+        if (strRule == strLower)
             return pRoute;
+        if (!pFirst && strLower.Find(strRule) >= 0)
+            pFirst = pRoute;
     }
+    return pFirst;
+}
+
+CFolderRoute* CDMFolder::FindOwnRoute(const CString& strAddress) const
+{
+    const CString strLower = Lower(strAddress);
+    for (int i = 0; !strLower.IsEmpty() && i < m_routes.GetSize(); ++i)
+        if (Lower(GetRouteAt(i)->m_strAddress) == strLower)
+            return GetRouteAt(i);
     return nullptr;
 }
 

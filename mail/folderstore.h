@@ -15,6 +15,7 @@
 #include "platform/base/str.h"
 
 class CBackgroundWork;
+class CDMFolderEntry;
 class CMsgHeader;
 
 // Whoever keeps a message header it does not own (a reading or compose
@@ -24,6 +25,15 @@ class IMsgHeaderHolder {
 public:
     virtual ~IMsgHeaderHolder() = default;
     virtual void OnHeaderFreed(CMsgHeader* pHeader) = 0;
+};
+
+// Whoever shows the store's folders (the mail window's folder pane) hears
+// of a folder made, whatever made it: the mail window, a page's macro, a
+// news source's properties.
+class IFolderStoreView {
+public:
+    virtual ~IFolderStoreView() = default;
+    virtual void OnFolderMade(CDMFolderEntry* pFolder) = 0;
 };
 
 // A routing rule: mail from an address goes into a folder.
@@ -166,6 +176,12 @@ public:
     CDMFolderEntry* FindFolderOfMessage(const CMsgHeader* pHeader) const;
     // A user folder with the lowest free id; null when every id is taken.
     CDMFolderEntry* AddFolder(LPCTSTR lpszName, int nParentId);
+    // The way every command makes a folder: added under the parent (its id),
+    // the store saved, and every view of the store told, so the folder shows
+    // at once wherever the folders are shown. Null when every id is taken.
+    CDMFolderEntry* MakeFolder(LPCTSTR lpszName, int nParentId);
+    void AddView(IFolderStoreView* pView);
+    void RemoveView(IFolderStoreView* pView);
     void SetFolderAt(CDMFolderEntry* pEntry, int nIndex);
     // Removes the folder with its messages and its routing rules; the new count.
     int RemoveFolder(CDMFolderEntry* pEntry);
@@ -190,9 +206,17 @@ public:
     BOOL HasRouteToFolder(const CDMFolderEntry* pFolder) const;
     // Deletes that rule when the list holds it (searched from the end).
     void RemoveRoute(CFolderRoute* pRoute);
-    // The first rule whose address (lower case, not empty) occurs in the
-    // lower-cased address.
+    // Whether the list holds that very rule.
+    BOOL HoldsRoute(const CFolderRoute* pRoute) const;
+    // The rule that files mail from the address: the rule made for the
+    // address itself (compared ignoring case) when there is one, else the
+    // first rule whose address (lower case, not empty) occurs in the
+    // lower-cased address, so a person's rule wins over their domain's.
     CFolderRoute* FindRoute(const CString& strAddress) const;
+    // Only the rule made for the address itself; null when it has none. A
+    // change to one address's routing acts on this one, never on a rule of
+    // a part of it that other addresses share.
+    CFolderRoute* FindOwnRoute(const CString& strAddress) const;
     // The folder for a message by its "sender" (else "from") address: a
     // rule's folder when it exists, else the Inbox. A rule whose folder is
     // gone is dropped, and the message goes to the Inbox.
@@ -258,6 +282,7 @@ private:
     CString m_strMailbox;
     CString m_strRootName;
     std::vector<IMsgHeaderHolder*> m_holders;
+    std::vector<IFolderStoreView*> m_views;
     std::unique_ptr<CBackgroundWork> m_pSaver;
     std::shared_ptr<PendingSave> m_pPendingSave;
 };

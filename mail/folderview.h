@@ -4,6 +4,7 @@
 // commands and follows its hints.
 #pragma once
 #include <vector>
+#include "mail/folderstore.h"
 #include "mail/foldertree.h"
 #include "mail/mailwindow.h"
 #include "mail/msgview.h"
@@ -13,13 +14,15 @@ class CDMFolder;
 class CMessagesGone;
 class CMsgView;
 
-class CFolderView : public CView, public IMessageListFolders {
+class CFolderView : public CView, public IMessageListFolders, public IFolderStoreView {
     DECLARE_DYNCREATE(CFolderView)
 public:
     CFolderView() = default;
+    ~CFolderView() override;
 
-    // The shared store; the body and scratch files lie in its mailbox directory.
-    void SetStore(CDMFolder* pStore) { m_pStore = pStore; }
+    // The shared store, whose view the pane is; the body and scratch files
+    // lie in its mailbox directory.
+    void SetStore(CDMFolder* pStore);
     CDMFolder* GetStore() const { return m_pStore; }
     void SetMailWindow(IMailWindow* pWindow) { m_pWindow = pWindow; }
     IMailWindow& MailWindow();
@@ -73,11 +76,13 @@ public:
     // the text: its folder becomes current and the message is selected.
     // The folder index, -1 when none; nMatch gets the message's index.
     int FindNext(int nFolder, int nMessage, const CString& strText, int& nMatch);
-    // A new folder under the parent (null: the top folder), saved.
-    CDMFolderEntry* AddFolderToTree(CDMFolderEntry* pParent, const CString& strName);
+    // A folder made in the store, by whatever command: its row joins the
+    // tree once the tree shows the store.
+    void OnFolderMade(CDMFolderEntry* pFolder) override;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnTreeSelChange();
     afx_msg void OnTreeFocus();
@@ -85,6 +90,8 @@ protected:
 
 private:
     void FollowMessagesGone(const CMessagesGone& gone);
+    // The pane hears no more of the store's new folders.
+    void StopViewing();
     // The window title: the current folder and its message count.
     void ShowFolderTitle();
 
@@ -93,5 +100,6 @@ private:
     CMsgView* m_pList = nullptr;
     CFolderTree m_tree;
     BOOL m_bLoaded = FALSE;
+    BOOL m_bViewing = FALSE;               // one of the store's views
     CDMFolderEntry* m_pCurrent = nullptr;  // the folder of the marked row
 };

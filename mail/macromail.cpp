@@ -9,9 +9,8 @@
 #include "mail/addrbook.h"
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
-#include "mail/mailframe.h"
-#include "mail/mailwindow.h"
 #include "mail/msgheader.h"
+#include "resources/messages.h"
 #include "platform/ui/frame.h"
 
 namespace {
@@ -87,15 +86,6 @@ CDMFolderEntry* FindTopFolderByName(const CDMFolder& store, const CString& strNa
     return nullptr;
 }
 
-// The folders of the mail window when it is open, so its next save keeps
-// what is added here.
-void NotifyMailWindow()
-{
-    CFrameWnd* pMail = g_pApp ? g_pApp->GetToolFrame(CVelnaroApp::toolMail) : nullptr;
-    if (auto* pWindow = dynamic_cast<IMailWindow*>(pMail))
-        pWindow->NotifyFoldersChanged();
-}
-
 }  // namespace
 
 void RunMacroMailFolder(Element_VELNARO& step)
@@ -111,12 +101,16 @@ void RunMacroMailFolder(Element_VELNARO& step)
                      strSource.c_str());
     if (!ConfirmMacroChange(strChange))
         return;
-    CDMFolderEntry* pFolder = store.Get()->AddFolder(strName, CDMFolder::idRoot);
+    CDMFolderEntry* pFolder = store.Get()->MakeFolder(strName, CDMFolder::idRoot);
     if (!pFolder)
         return;
+    // The source's mail goes to the new folder: a rule the address had of
+    // its own goes, after the new one is in.
+    CFolderRoute* pOld = store.Get()->FindOwnRoute(strSource);
     store.Get()->AddRoute(new CFolderRoute(pFolder->m_nFolderId, strName, strSource));
+    if (pOld)
+        store.Get()->RemoveRoute(pOld);
     store.Get()->Save();
-    NotifyMailWindow();
 }
 
 CMacroFolderStore::CMacroFolderStore()
@@ -148,10 +142,5 @@ CDMFolderEntry* CMacroFolderStore::FindOrAddTopFolder(const CString& strName)
         return nullptr;
     if (CDMFolderEntry* pEntry = FindTopFolderByName(*m_pStore, strName))
         return pEntry;
-    CDMFolderEntry* pEntry = m_pStore->AddFolder(strName, CDMFolder::idRoot);
-    if (pEntry) {
-        m_pStore->Save();
-        NotifyMailWindow();
-    }
-    return pEntry;
+    return m_pStore->MakeFolder(strName, CDMFolder::idRoot);
 }

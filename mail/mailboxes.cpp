@@ -216,7 +216,7 @@ void CMailboxData::Serialize(CArchive& ar)
         return;
     CObArray loaded;
     try {
-        loaded.Serialize(ar);
+        ReadOwnedList(ar, RUNTIME_CLASS(CMailboxInfo), [&loaded](CObject* pObject) { loaded.Add(pObject); });
     } catch (...) {
         for (int i = 0; i < loaded.GetSize(); ++i)
             delete loaded.GetAt(i);
@@ -224,9 +224,9 @@ void CMailboxData::Serialize(CArchive& ar)
     }
     DeleteAll();
     for (int i = 0; i < loaded.GetSize(); ++i) {
-        auto* pInfo = dynamic_cast<CMailboxInfo*>(loaded.GetAt(i));
+        auto* pInfo = static_cast<CMailboxInfo*>(loaded.GetAt(i));
         // A directory that could reach outside the mail root is refused.
-        if (!pInfo || !IsAcceptableMailboxDirectory(pInfo->m_strDirectory)) {
+        if (!IsAcceptableMailboxDirectory(pInfo->m_strDirectory)) {
             delete loaded.GetAt(i);
             continue;
         }

@@ -532,23 +532,32 @@ void CMailFrame::ShowRoutedAddresses()
     CDMFolderEntry* pFolder = m_pFolders ? m_pFolders->GetCurrentFolder() : nullptr;
     if (!pFolder)
         return;
+    // The folder's own rules, by its id (two folders may share a name);
+    // each row holds its rule, and Delete removes that rule.
+    const LONG nFolderId = pFolder->m_nFolderId;
     CListChoiceDlg dlg(this);
     dlg.m_strTitle = pFolder->m_strName + " Folder";
     dlg.m_strLabel = "Routed Addresses:";
+    dlg.m_bHasData = TRUE;
     for (int i = 0; i < m_pStore->GetRouteCount(); ++i) {
-        const CFolderRoute* pRoute = m_pStore->GetRouteAt(i);
-        if (pRoute && pRoute->m_strFolderName == pFolder->m_strName && !pRoute->m_strAddress.IsEmpty())
+        CFolderRoute* pRoute = m_pStore->GetRouteAt(i);
+        if (pRoute && pRoute->m_nFolderId == nFolderId && !pRoute->m_strAddress.IsEmpty()) {
             dlg.m_texts.push_back(pRoute->m_strAddress);
+            dlg.m_data.push_back(reinterpret_cast<DWORD_PTR>(pRoute));
+        }
     }
     if (dlg.m_texts.empty())
         return;
     if (dlg.DoModal() != IDC_CHOICE_DELETE || dlg.m_strChosen.IsEmpty())
         return;
-    if (CFolderRoute* pRoute = m_pStore->FindRoute(dlg.m_strChosen)) {
-        m_pStore->RemoveRoute(pRoute);
-        m_pStore->Save();
-        Inform("You have removed the routing for the address: " + dlg.m_strChosen, MB_ICONEXCLAMATION);
-    }
+    // The rule may have gone while the dialog was up (filing drops a rule
+    // whose folder is gone): only the one still held, as listed, goes.
+    auto* pRoute = reinterpret_cast<CFolderRoute*>(dlg.m_dwChosen);
+    if (!m_pStore->HoldsRoute(pRoute) || pRoute->m_nFolderId != nFolderId || pRoute->m_strAddress != dlg.m_strChosen)
+        return;
+    m_pStore->RemoveRoute(pRoute);
+    m_pStore->Save();
+    Inform("You have removed the routing for the address: " + dlg.m_strChosen, MB_ICONEXCLAMATION);
 }
 
 void CMailFrame::SendSendersToAddressBook()

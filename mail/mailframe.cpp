@@ -20,6 +20,7 @@
 #include "mail/readview.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/regmsg.h"
 #include "platform/ui/uimsg.h"
@@ -309,9 +310,12 @@ void CMailFrame::OnClose()
 {
     if (IsTransferring()) {
         MessageBeep(MB_ICONQUESTION);
-        if (AfxMessageBox("Mail is transmitting messages. Do you want to close mail and possibly lose data? Choose No "
-                          "to prevent any data loss.",
-                          MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
+        // The window's own question, whichever window has the focus: a close
+        // asked while it is up waits for the answer.
+        if (AskInWindow(this,
+                        "Mail is transmitting messages. Do you want to close mail and possibly lose data? Choose No "
+                        "to prevent any data loss.",
+                        MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
             return;
         m_pTransfers->AskSendOutbox();
     }
@@ -409,7 +413,8 @@ BOOL CMailFrame::AskNewFolder(CWnd* pParent, CDMFolderEntry*& pParentFolder, CSt
 
 CDMFolderEntry* CMailFrame::CreateFolder(CDMFolderEntry* pParent, const CString& strName)
 {
-    CDMFolderEntry* pEntry = m_pFolders ? m_pFolders->AddFolderToTree(pParent, strName) : nullptr;
+    CDMFolderEntry* pEntry =
+        m_pStore ? m_pStore->MakeFolder(strName, pParent ? int(pParent->m_nFolderId) : 0) : nullptr;
     NotifyFoldersChanged();
     return pEntry;
 }
@@ -446,7 +451,10 @@ void CMailFrame::OnPaneFocus(CWnd* pPane)
 
 void CMailFrame::ShowMessage(const CString& strText, UINT nType)
 {
-    AfxMessageBox(strText, MB_OK | MB_TASKMODAL | nType);
+    // A report of the window's own receive or send, which may come while
+    // the user works elsewhere: the box is the window's, so a close of it
+    // asked while it is up waits until it is read.
+    AskInWindow(this, strText, MB_OK | MB_TASKMODAL | nType);
 }
 
 void CMailFrame::ShowMessageOverComposer(const CString& strText, UINT nType)
@@ -466,7 +474,7 @@ void CMailFrame::ShowMessageOverComposer(const CString& strText, UINT nType)
 
 BOOL CMailFrame::AskYesNo(const CString& strText)
 {
-    return AfxMessageBox(strText, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) == IDYES;
+    return AskInWindow(this, strText, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) == IDYES;
 }
 
 void CMailFrame::SetWaitCursor(BOOL bWait)
@@ -525,8 +533,10 @@ CMsgHeader* CMailFrame::GetReaderMessage()
 
 void CMailFrame::CloseReader()
 {
+    // A reading window whose question or dialog is up stays whole, and the
+    // caller finds it there.
     if (CMailBodyFrame* pFrame = FindMessageFrame(FALSE, messageKindMail))
-        pFrame->SendMessage(WM_CLOSE);
+        CloseWindowAtOnce(pFrame->m_hWnd);
 }
 int CMailFrame::CloseMessageWindows() { return CloseMailMessageWindows(); }
 

@@ -228,6 +228,21 @@ BOOL GetParameter(const CString& strValue, LPCTSTR lpszParam, CString& strOut)
     return FALSE;
 }
 
+BOOL GetPartFileName(LPCTSTR lpszDisposition, LPCTSTR lpszType, CString& strName)
+{
+    strName.Empty();
+    CString strRaw;
+    BOOL bNamed = lpszDisposition && *lpszDisposition && GetParameter(CString(lpszDisposition), "filename", strRaw);
+    // A disposition without a file name may still leave the name to the type.
+    if (!bNamed && lpszType && *lpszType)
+        bNamed = GetParameter(CString(lpszType), "name", strRaw);
+    // Many mailers write a name in RFC 2047 words although RFC 2231 is the
+    // rule for parameters; both end in the code page.
+    if (bNamed)
+        strName = CString(DecodeHeaderWords(strRaw.view()));
+    return bNamed;
+}
+
 BOOL GetMultipartBoundary(CString& strContentType)
 {
     CString strBoundary;
@@ -379,14 +394,8 @@ int CMsgBody::ParsePartHeader(std::string_view header, CAttachmentInfo* pInfo)
                               : (pszType && *pszType) ? CString(pszType)
                                                       : CString("text/plain; charset=us-ascii");
     CString strName;
-    BOOL bNamed = bDisposition ? GetParameter(strLooked, "filename", strName) : FALSE;
-    // A disposition without a file name may still leave the name to the type.
-    if (!bNamed && pszType)
-        bNamed = GetParameter(CString(pszType), "name", strName);
-    if (bNamed) {
-        // Many mailers write a name in RFC 2047 words although RFC 2231 is
-        // the rule for parameters; both end in the code page.
-        pInfo->m_strFileName = CString(DecodeHeaderWords(strName.view()));
+    if (GetPartFileName(pszDisposition, pszType, strName)) {
+        pInfo->m_strFileName = strName;
         pInfo->m_nKind = CAttachmentInfo::kindAttachment;
     } else {
         pInfo->m_strFileName.Empty();

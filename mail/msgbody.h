@@ -136,6 +136,11 @@ std::string TextOfStoredBody(std::string_view stored);
 // or not, the name compared whole and without regard to case, continued and
 // charset-marked forms put together. FALSE when it is not there.
 BOOL GetParameter(const CString& strValue, LPCTSTR lpszParam, CString& strOut);
+// The one rule for what names a part a file, for the parts of a multipart
+// body and for a message that is one part: the "filename" of its
+// disposition, else the "name" of its content type, RFC 2047 words decoded.
+// FALSE when neither names one.
+BOOL GetPartFileName(LPCTSTR lpszDisposition, LPCTSTR lpszType, CString& strName);
 // The boundary of a multipart content type, as written, in place of the
 // content type; FALSE (content type unchanged) when it has none.
 BOOL GetMultipartBoundary(CString& strContentType);

@@ -77,10 +77,10 @@ CPartList CollectParts(const CMsgHeader& header, std::string_view text)
         list.parts = body.TakeParts();
         return list;
     }
-    // A single part that is a named file: an empty text part, then the file.
-    const LPCTSTR pszDisposition = header.GetField("content-disposition");
+    // A single part that is a named file, by the rule of a multipart's
+    // parts: an empty text part, then the file.
     CString strName;
-    if (!pszDisposition || !GetParameter(CString(pszDisposition), "filename", strName))
+    if (!GetPartFileName(header.GetField("content-disposition"), header.GetField("content-type"), strName))
         return list;
     auto pText = std::make_unique<CAttachmentInfo>();
     pText->m_nKind = CAttachmentInfo::kindText;
@@ -293,9 +293,8 @@ int CMsgHeader::DetectAttachments(LPCTSTR lpszBodyPath)
         m_nAttachmentFlag = HasMimeAttachments(strBoundary, lpszBodyPath);
         return m_nAttachmentFlag;
     }
-    const LPCTSTR pszDisposition = GetField("content-disposition");
     CString strName;
-    m_nAttachmentFlag = pszDisposition && GetParameter(CString(pszDisposition), "filename", strName) ? 1 : 0;
+    m_nAttachmentFlag = GetPartFileName(GetField("content-disposition"), GetField("content-type"), strName) ? 1 : 0;
     return 0;
 }
 

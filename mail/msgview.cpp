@@ -75,17 +75,21 @@ CMsgHeader* CMsgView::MoveWithRouting(CMsgHeader* pMessage, CDMFolderEntry* pTar
     strAddress.MakeLower();
 
     if ((!pTarget->m_bUserFolder && pTarget->m_nFolderId != CDMFolder::idDeleted) || strAddress.IsEmpty()) {
-        // Mail routed back to the Inbox needs no rule.
+        // Mail routed back to the Inbox needs no rule of its own; a rule
+        // its domain shares with others stays.
         if (pTarget->m_nFolderId == CDMFolder::idInbox && !strAddress.IsEmpty()) {
-            if (CFolderRoute* pRule = m_pStore->FindRoute(strAddress))
+            if (CFolderRoute* pRule = m_pStore->FindOwnRoute(strAddress))
                 m_pStore->RemoveRoute(pRule);
         }
         return pTarget == pSource ? pMessage : MoveMessage(pMessage, pTarget, pSource);
     }
 
-    CFolderRoute* pRule = m_pStore->FindRoute(strAddress);
+    // The question says whether the address's mail is routed now; the
+    // answer makes or replaces the address's own rule only.
+    const BOOL bRouted = m_pStore->FindRoute(strAddress) != nullptr;
+    CFolderRoute* pRule = m_pStore->FindOwnRoute(strAddress);
     if (pTarget == pSource) {
-        if (AskRouting(1, pRule != nullptr, strAddress, pTarget->m_strName))
+        if (AskRouting(1, bRouted, strAddress, pTarget->m_strName))
             pMail->AddRoute(pTarget, pRule, strAddress);
         m_pStore->Save();
         return pMessage;
@@ -96,7 +100,7 @@ CMsgHeader* CMsgView::MoveWithRouting(CMsgHeader* pMessage, CDMFolderEntry* pTar
         bAsk = TRUE;
     else if (bTargetHasRules)
         bAsk = TRUE, nKind = 3;
-    if (bAsk && AskRouting(nKind, pRule != nullptr, strAddress, pTarget->m_strName))
+    if (bAsk && AskRouting(nKind, bRouted, strAddress, pTarget->m_strName))
         pMail->AddRoute(pTarget, pRule, strAddress);
     return MoveMessage(pMessage, pTarget, pSource);
 }

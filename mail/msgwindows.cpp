@@ -9,6 +9,7 @@
 #include "mail/readview.h"
 
 #include "browser/htmldocument.h"
+#include "core/alerts.h"
 #include "core/appservices.h"
 #include "core/velnaroapp.h"
 #include "platform/base/registered.h"
@@ -118,7 +119,9 @@ CMailBodyFrame* GetComposerFrame(int nKind, BOOL bAlwaysAsk)
     auto* pView = dynamic_cast<CMailComposeView*>(pFrame->GetMessageView());
     if (bAlwaysAsk || (pView && pView->m_bChanged)) {
         const UINT nType = MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | (bAlwaysAsk ? 0 : UINT(MB_TASKMODAL));
-        if (AfxMessageBox(IDS_MSG_DISCARD_COMPOSED, nType) != IDYES)
+        // The compose window's own question: a close of it asked meanwhile
+        // waits for the answer, so the window emptied is the one asked about.
+        if (AskInWindow(pFrame, IDS_MSG_DISCARD_COMPOSED, nType) != IDYES)
             return nullptr;
     }
     ResetMessageWindow(pFrame);
@@ -213,21 +216,16 @@ int OpenMessageReader(CWnd* pOwner, CMsgHeader* pHeader, int nKind)
 
 int CloseMailMessageWindows()
 {
-    // A window that stays (its own question is up) keeps the mail window;
-    // a question of its own that is up is not asked again.
-    auto closes = [](CMailBodyFrame* pFrame) {
-        const HWND hFrame = pFrame->m_hWnd;
-        if (IsQuestionOpen(hFrame))
-            return false;
-        pFrame->SendMessage(WM_CLOSE);
-        return !IsWindow(hFrame);
-    };
+    // A window that stays (its own question or dialog is up) keeps the mail
+    // window; a question of its own that is up is not asked again, and a
+    // dialog of its own is left to its user.
+    auto closes = [](CMailBodyFrame* pFrame) { return CloseWindowAtOnce(pFrame->m_hWnd) != FALSE; };
     if (CMailBodyFrame* pRead = FindMessageFrame(FALSE, messageKindMail); pRead && !closes(pRead))
         return 0;
     CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
     if (!pCompose)
         return 1;
-    if (IsQuestionOpen(pCompose->m_hWnd))
+    if (!CanCloseAtOnce(pCompose->m_hWnd))
         return 0;
     auto* pView = dynamic_cast<CMailComposeView*>(pCompose->GetMessageView());
     const int nResult = pView && pView->m_bChanged ? pView->QuerySaveMessage() : 1;

@@ -131,7 +131,7 @@ void CRouteAddressesDlg::UpdateButtons()
     BOOL bAnyRouted = FALSE;
     for (int nIndex : selected) {
         const CString& strAddress = m_rows[size_t(nIndex)].strAddress;
-        if (!strAddress.IsEmpty() && m_pFolders->FindRoute(strAddress))
+        if (!strAddress.IsEmpty() && m_pFolders->FindOwnRoute(strAddress))
             bAnyRouted = TRUE;
     }
     const CDMFolderEntry* pFolder = SelectedFolder();
@@ -158,7 +158,8 @@ void CRouteAddressesDlg::OnRouteToFolder()
             MessageBeep(MB_OK);
             continue;
         }
-        CFolderRoute* pRule = m_pFolders->FindRoute(strAddress);
+        // The row's own rule: a rule of its domain stays the domain's.
+        CFolderRoute* pRule = m_pFolders->FindOwnRoute(strAddress);
         if (!strName.IsEmpty()) {
             if (pRule) {
                 pRule->m_strFolderName = strName;
@@ -179,7 +180,7 @@ void CRouteAddressesDlg::OnRemoveRouting()
     const std::vector<int> selected = SelectedRows();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         const CString& strAddress = m_rows[size_t(*it)].strAddress;
-        if (CFolderRoute* pRule = strAddress.IsEmpty() ? nullptr : m_pFolders->FindRoute(strAddress))
+        if (CFolderRoute* pRule = strAddress.IsEmpty() ? nullptr : m_pFolders->FindOwnRoute(strAddress))
             m_pFolders->RemoveRoute(pRule);
     }
     ShowRows(selected);

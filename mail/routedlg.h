@@ -26,8 +26,8 @@ public:
     void FillAddressRows();
     // Every folder under its parent, sisters in name order.
     void FillFolderTree();
-    // Remove Routing needs a selected address with a folder; Route to
-    // Folder a selected address and a selected folder other than the Inbox.
+    // Remove Routing needs a selected address with a rule of its own; Route
+    // to Folder a selected address and a selected folder other than the Inbox.
     void UpdateButtons();
 
     CColumnList& GetAddressList() { return m_addresses; }
@@ -47,8 +47,8 @@ private:
         CString strName;
         CString strAddress;  // lower case
     };
-    // Writes the rows again, each with the folder its address is routed to
-    // now (a change to one rule may concern several rows).
+    // Writes the rows again, each with the folder its address's mail goes
+    // to now (its own rule, else a rule of a part of it such as its domain).
     void ShowRows(const std::vector<int>& selected);
     std::vector<int> SelectedRows() const;
     CDMFolderEntry* SelectedFolder() const;

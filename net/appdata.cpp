@@ -15,8 +15,6 @@ IMPLEMENT_SERIAL(CProviderEntry, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_DYNCREATE(CAppData, CObject)
 
 const char kAppDataFileName[] = "appdata.dat";
-const char kProvidersNotSavedText[] =
-    "The Internet providers could not be saved to %s: the file keeps the providers it held before.";
 const char kPasswordNotProtectedText[] =
     "The dial-in password of %s could not be protected for saving, so it was not saved. The password saved before "
     "is kept.";
@@ -129,9 +127,7 @@ BOOL CAppData::Save()
             m_strFilePath, [this](CArchive& ar) { Serialize(ar); }, CSafeFile::ownerOnly)) {
         // The file keeps what it held; the user learns that the change is
         // not in it.
-        CString strText;
-        strText.Format(kProvidersNotSavedText, m_strFilePath.c_str());
-        VelnaroAlert(strText, MB_OK | MB_ICONEXCLAMATION);
+        TellNotSaved("Internet providers", m_strFilePath, "the file keeps the providers it held before");
         return FALSE;
     }
     for (CObject* pOb : m_providers) {
@@ -156,12 +152,7 @@ void CAppData::Serialize(CArchive& ar)
     }
     // Records are kept one by one as they are read, so a damaged file leaves
     // the complete ones before the damage and no empty slots.
-    const DWORD nCount = ar.ReadCount();
-    for (DWORD i = 0; i < nCount; ++i) {
-        CObject* pOb = ar.ReadObject(RUNTIME_CLASS(CProviderEntry));
-        if (pOb)
-            m_providers.Add(pOb);
-    }
+    ReadOwnedList(ar, RUNTIME_CLASS(CProviderEntry), [this](CObject* pOb) { m_providers.Add(pOb); });
     CString str1, str2, str3;
     ar >> str1 >> str2 >> str3;
     reserved_1 = str1;

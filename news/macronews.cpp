@@ -26,7 +26,7 @@ void RunMacroNewsroom(Element_VELNARO& step)
         CString strName;
         if (!step.ReadText("name", strName))
             strName = strFolder;
-        AddFolderNewsSource(int(pFolder->m_nFolderId), strName, 0);
+        AddFolderNewsSource(int(pFolder->m_nFolderId), pFolder->m_strName, strName, 0);
     } else if (step.ReadText("newsgroup", strGroup)) {
         AddNNTPNewsSource(strGroup, strDisplay, 0);
     } else if (step.ReadText("src", strSource)) {

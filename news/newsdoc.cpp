@@ -64,13 +64,8 @@ private:
 
 void ReadObjects(CArchive& ar, CObArray& array)
 {
-    const DWORD nCount = ar.ReadCount();
-    ar.EnsureAvailable(uint64_t(nCount) * 2);
-    for (DWORD i = 0; i < nCount; ++i) {
-        CObject* pObject = ar.ReadObject(nullptr);
-        CNewsLoadScope::Take(ar, pObject);
-        array.Add(pObject);
-    }
+    ReadOwnedList(
+        ar, nullptr, [&array](CObject* pObject) { array.Add(pObject); }, TRUE);
 }
 
 }  // namespace
@@ -91,7 +86,7 @@ void CNewsSourceNodeInfo::Serialize(CArchive& ar)
     }
     ar >> m_nKind;
     // The row's object is always stored as a null reference.
-    delete ar.ReadObject(nullptr);
+    delete ar.ReadOwnedObject(nullptr, TRUE);
     ar >> m_nIndex >> m_nUnused1 >> m_nUnused2;
 }
 
@@ -270,7 +265,6 @@ void CNewsDoc::Serialize(CArchive& ar)
             ar.WriteObject(m_sources.GetAt(i));
         return;
     }
-    CNewsLoadScope load;
     CObArray first;
     CArrayOwner firstOwner(first);
     ReadObjects(ar, first);
@@ -505,13 +499,14 @@ int AddURLNewsSource(const char* pszUrl, const char* pszName, int bStampNow)
     return 0;
 }
 
-int AddFolderNewsSource(int nFolderId, const char* pszName, int bStampNow)
+int AddFolderNewsSource(int nFolderId, const char* pszFolderName, const char* pszName, int bStampNow)
 {
     if (!pszName)
         return 0;
     auto* pSource = new CFolderNewsSource(bStampNow);
     pSource->m_nFolderId = nFolderId;
     pSource->SetName(pszName);
+    pSource->SetLocation(pszFolderName);
     AddToNewsDocument(pSource);
     return 0;
 }

@@ -14,6 +14,7 @@ class CWnd;
 class CDMFolderEntry;
 class CNewsDoc;
 class CNewsSource;
+class CFolderNewsSource;
 class CNNTPNewsSource;
 
 // What the news monitor's document, its commands and its view ask of the
@@ -25,7 +26,8 @@ public:
     // The frame's window, which owns the message windows it opens.
     virtual CWnd* GetFrameWindow() { return nullptr; }
     virtual CDMFolder* GetMailFolders() const { return nullptr; }
-    virtual CDMFolderEntry* FindMailFolder(int /*nId*/) const { return nullptr; }
+    // The folder the source watches (FindWatchedFolder), null when gone.
+    virtual CDMFolderEntry* FindMailFolder(const CFolderNewsSource& /*source*/) const { return nullptr; }
     virtual void SaveMailFolders() {}
     // The monitor's index in the monitor list; -1 for none.
     virtual int GetMonitorIndex() const { return -1; }
@@ -169,4 +171,5 @@ INewsSourceSite& NewsSourceSite();
 // refused. Each returns 0.
 int AddNNTPNewsSource(const char* pszGroup, const char* pszName, int bUpdateNow);
 int AddURLNewsSource(const char* pszUrl, const char* pszName, int bStampNow);
-int AddFolderNewsSource(int nFolderId, const char* pszName, int bStampNow);
+// A mailing-list source keeps the name of its folder as its location.
+int AddFolderNewsSource(int nFolderId, const char* pszFolderName, const char* pszName, int bStampNow);

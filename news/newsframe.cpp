@@ -1,6 +1,7 @@
 #include "news/newsframe.h"
 
 #include "news/newsdoc.h"
+#include "news/newssource.h"
 #include "news/newsview.h"
 #include "news/nntpheader.h"
 
@@ -18,6 +19,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/doc.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/wndtable.h"
 #include "resources/bitmaps.h"
@@ -154,7 +156,10 @@ void CNewsFrame::SaveMailFolders()
         m_pFolders->Save();
 }
 
-CDMFolderEntry* CNewsFrame::FindMailFolder(int nId) const { return m_pFolders ? m_pFolders->FindFolder(nId) : nullptr; }
+CDMFolderEntry* CNewsFrame::FindMailFolder(const CFolderNewsSource& source) const
+{
+    return FindWatchedFolder(m_pFolders, source.m_nFolderId, CString(source.GetLocation()));
+}
 
 CString CNewsFrame::GetStatusText() const { return m_wndStatusBar.m_hWnd ? m_wndStatusBar.GetPaneText(0) : CString(); }
 
@@ -389,7 +394,7 @@ CFrameWnd* OpenNewsMonitor(LPCTSTR lpszFile, int nMonitor)
     }
     if (pOld) {
         const HWND hOld = pOld->m_hWnd;
-        pOld->SendMessage(WM_CLOSE);
+        CloseWindowAtOnce(hOld);
         // A window that refused to close stays the news window: deleting a
         // live frame would pull its document and view from under it.
         if (IsWindow(hOld) && g_pApp->GetNewsFrame() == pOld)
@@ -427,15 +432,15 @@ CFrameWnd* OpenNewsMonitor(LPCTSTR lpszFile, int nMonitor)
 }
 
 namespace {
-// Sends the window of the slot WM_CLOSE; FALSE when it is still there (a
-// compose window whose user kept the text).
+// Closes the window of the slot; FALSE when it is still there (a compose
+// window whose user kept the text, a window whose question or dialog is up).
 BOOL CloseSlotWindow(CVelnaroApp::ToolSlot slot)
 {
     CFrameWnd* pFrame = g_pApp->GetToolFrame(slot);
     if (!pFrame)
         return TRUE;
     const HWND hFrame = pFrame->m_hWnd;
-    pFrame->SendMessage(WM_CLOSE);
+    CloseWindowAtOnce(hFrame);
     return !(IsWindow(hFrame) && g_pApp->GetToolFrame(slot) == pFrame);
 }
 

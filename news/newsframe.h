@@ -32,7 +32,7 @@ public:
     CDMFolder* GetMailFolders() const override { return m_pFolders; }
     void LoadMailFolders();
     void SaveMailFolders() override;
-    CDMFolderEntry* FindMailFolder(int nId) const override;
+    CDMFolderEntry* FindMailFolder(const CFolderNewsSource& source) const override;
 
     CString GetStatusText() const;
     CProgressStatusBar& GetStatusBar() { return m_wndStatusBar; }

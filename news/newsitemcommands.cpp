@@ -217,7 +217,7 @@ void CNewsItemCommands::ActivateSelection()
 void CNewsItemCommands::AddFolderMessages(CFolderNewsSource* pSource, int nRow)
 {
     INewsWindowFrame* pFrame = m_pView->GetNewsFrameWnd();
-    CDMFolderEntry* pFolder = pFrame ? pFrame->FindMailFolder(int(pSource->m_nFolderId)) : nullptr;
+    CDMFolderEntry* pFolder = pFrame ? pFrame->FindMailFolder(*pSource) : nullptr;
     if (!pFolder) {
         MessageBeep(MB_ICONEXCLAMATION);
         AfxMessageBox("The mail folder for this news source has been removed.  Please change this item's properties "

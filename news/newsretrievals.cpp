@@ -11,6 +11,7 @@
 #include "mail/msgrefusal.h"
 #include "platform/ui/app.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "resources/strings.h"
 
@@ -331,9 +332,12 @@ int CNewsRetrievals::ShowArticles(std::vector<int> rows)
         ReportNoServer(pSource);
         return 0;
     }
+    // A reading window whose question or dialog is up is its user's: the
+    // articles wait for it.
     if (g_pApp)
-        if (CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead))
-            pReader->SendMessage(WM_CLOSE);
+        if (CFrameWnd* pReader = g_pApp->GetToolFrame(CVelnaroApp::toolNewsRead);
+            pReader && !CloseWindowAtOnce(pReader->m_hWnd))
+            return 0;
     // The combined header replaces the one shown before.
     m_pShownArticle = std::make_unique<CNNTPMsgHeader>(*pFirst);
     if (!m_pShownArticle->GetField("Path"))

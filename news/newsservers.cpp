@@ -23,20 +23,16 @@ namespace {
 
 const char kServersFile[] = "newssrvr.dat";
 
-// Records of one class in the object-array form, each checked as it is read.
+// Records of one class in the object-array form; an empty place is skipped.
 void ReadRecords(CArchive& ar, CObArray& array, const CRuntimeClass* pClass)
 {
-    const DWORD nCount = ar.ReadCount();
-    // Every record takes at least its two-byte class reference.
-    ar.EnsureAvailable(uint64_t(nCount) * 2);
-    CNewsLoadScope load;
-    for (DWORD i = 0; i < nCount; ++i) {
-        CObject* pObject = ar.ReadObject(pClass);
-        if (!pObject)
-            continue;
-        CNewsLoadScope::Take(ar, pObject);
-        array.Add(pObject);
-    }
+    ReadOwnedList(
+        ar, pClass,
+        [&array](CObject* pObject) {
+            if (pObject)
+                array.Add(pObject);
+        },
+        TRUE);
 }
 
 void WriteRecords(CArchive& ar, const CObArray& array)

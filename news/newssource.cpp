@@ -5,6 +5,7 @@
 #include "common/url.h"
 #include "core/contentfilter.h"
 #include "core/filtertexts.h"
+#include "mail/folderstore.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/registered.h"
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <unordered_set>
 
 IMPLEMENT_SERIAL(CNewsSource, CBaseData, 1)
 IMPLEMENT_SERIAL(CNNTPNewsSource, CNewsSource, 1)
@@ -56,32 +56,7 @@ LONG ListNumber(const char* p)
     return LONG(std::clamp<long long>(n, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
-int g_nLoadScopes = 0;
-std::unordered_set<const CObject*>& TakenObjects()
-{
-    static std::unordered_set<const CObject*> s_taken;
-    return s_taken;
-}
-
 }  // namespace
-
-CNewsLoadScope::CNewsLoadScope()
-{
-    if (g_nLoadScopes++ == 0)
-        TakenObjects().clear();
-}
-
-CNewsLoadScope::~CNewsLoadScope()
-{
-    if (--g_nLoadScopes == 0)
-        TakenObjects().clear();
-}
-
-void CNewsLoadScope::Take(CArchive& ar, const CObject* pObject)
-{
-    if (pObject && !TakenObjects().insert(pObject).second)
-        ar.ThrowArchive(CArchiveException::badIndex);
-}
 
 int INewsSourceEditor::EditNewsgroup(CNNTPNewsSource&, CWnd*) { return IDCANCEL; }
 
@@ -344,13 +319,12 @@ void CNNTPNewsSource::Serialize(CArchive& ar)
         // These records were written with their format word, so they read
         // the same for every user.
         CNewsRecordFormatScope scope;
-        CNewsLoadScope load;
         const LONG nCount = ReadHeaderCount(ar);
         for (LONG i = 0; i < nCount; ++i) {
-            CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CNNTPMsgHeader));
+            // An empty place is skipped.
+            CObject* pObject = ar.ReadOwnedObject(RUNTIME_CLASS(CNNTPMsgHeader), TRUE);
             if (!pObject)
                 continue;
-            CNewsLoadScope::Take(ar, pObject);
             AddArticle(static_cast<CNNTPMsgHeader*>(pObject));
         }
     } else if (!IsNewsOldRecordFormat()) {
@@ -410,6 +384,14 @@ int CFolderNewsSource::EditProperties(CWnd* pParent)
         m_nFolderId = nFolderId;
     }
     return nResult;
+}
+
+CDMFolderEntry* FindWatchedFolder(const CDMFolder* pStore, LONG nFolderId, const CString& strFolderName)
+{
+    CDMFolderEntry* pEntry = pStore && nFolderId >= 0 ? pStore->FindFolder(int(nFolderId)) : nullptr;
+    if (pEntry && !strFolderName.IsEmpty() && pEntry->m_strName != strFolderName)
+        return nullptr;
+    return pEntry;
 }
 
 BOOL IsValidGroupName(const char* pszName)

@@ -10,6 +10,8 @@
 #include <vector>
 
 class CArchive;
+class CDMFolder;
+class CDMFolderEntry;
 class CNNTPMsgHeader;
 class CWnd;
 
@@ -135,6 +137,14 @@ public:
     LONG m_nFolderId = 0;
 };
 
+// The folder of the store a mailing-list source watches: the folder with
+// the source's id when it is the folder the source was made for, whose name
+// the source keeps as its location. Folder ids are handed out again once
+// free, so a folder made after the watched one was removed may hold its id:
+// then there is none. A source that keeps no folder name (one made before
+// it kept one) goes by the id alone.
+CDMFolderEntry* FindWatchedFolder(const CDMFolder* pStore, LONG nFolderId, const CString& strFolderName);
+
 // The three properties dialogs, registered by the news dialogs when they
 // exist; until then every edit is cancelled.
 class INewsSourceEditor {
@@ -148,20 +158,6 @@ public:
 // Null puts the default back.
 void SetNewsSourceEditor(INewsSourceEditor* pEditor);
 INewsSourceEditor& NewsSourceEditor();
-
-// While news records are loaded, every object taken into ownership must be
-// a new one: a damaged file can name one object twice by a back reference,
-// which would leave it with two owners. Scopes nest; the outermost one ends
-// the load.
-class CNewsLoadScope {
-public:
-    CNewsLoadScope();
-    ~CNewsLoadScope();
-    CNewsLoadScope(const CNewsLoadScope&) = delete;
-    CNewsLoadScope& operator=(const CNewsLoadScope&) = delete;
-    // Raises an archive exception when the object was taken before.
-    static void Take(CArchive& ar, const CObject* pObject);
-};
 
 // 1 when the content filter bars the source (the user is warned), else 0.
 // A newsgroup is judged as "news:" and its name, a web source by its

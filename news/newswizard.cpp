@@ -647,6 +647,7 @@ void CNewsSourceWizSubscribed::TakeFolder()
         return;
     pSource->m_nFolderId = pEntry->m_nFolderId;
     pSource->SetName(pEntry->m_strName);
+    pSource->SetLocation(pEntry->m_strName);
 }
 
 BOOL CNewsSourceWizSubscribed::OnSetActive()

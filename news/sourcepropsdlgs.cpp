@@ -1,11 +1,9 @@
 #include "news/sourcepropsdlgs.h"
 
 #include "browser/history.h"
-#include "core/velnaroapp.h"
 #include "mail/folderdlgs.h"
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
-#include "mail/mailframe.h"
 #include "news/newsframe.h"
 #include "news/newsgrouppropsdlg.h"
 #include "news/newssource.h"
@@ -100,7 +98,9 @@ BOOL CMailingListPropsDlg::OnInitDialog()
     CDialog::OnInitDialog();
     m_tree.CreateOver(this, IDC_MAILLIST_TREE, IDC_MAILLIST_TREE);
     m_tree.Fill(m_pStore);
-    SelectFolder(m_nFolderId);
+    // The source's folder, unless another folder has taken its id since.
+    CDMFolderEntry* pEntry = FindWatchedFolder(m_pStore, m_nFolderId, m_strFolderName);
+    SelectFolder(pEntry ? m_nFolderId : -1);
     return TRUE;
 }
 
@@ -126,17 +126,9 @@ void CMailingListPropsDlg::OnNewFolder()
     CCreateFolderDlg dlg(m_pStore, this);
     if (dlg.DoModal() != IDOK)
         return;
-    // An open mail window sharing the store makes it, so that its folder
-    // tree shows it (and it saves the store); else it is made here.
-    auto* pMail = g_pApp ? dynamic_cast<CMailFrame*>(g_pApp->GetToolFrame(CVelnaroApp::toolMail)) : nullptr;
-    CDMFolderEntry* pEntry = nullptr;
-    if (pMail && pMail->GetStore() == m_pStore) {
-        pEntry = pMail->CreateFolder(dlg.m_pParent, dlg.m_strName);
-    } else {
-        pEntry = m_pStore->AddFolder(dlg.m_strName, dlg.m_pParent ? int(dlg.m_pParent->m_nFolderId) : 0);
-        if (pEntry)
-            m_pStore->Save();
-    }
+    // The store saves it and tells whoever shows its folders (an open mail
+    // window's tree).
+    CDMFolderEntry* pEntry = m_pStore->MakeFolder(dlg.m_strName, dlg.m_pParent ? int(dlg.m_pParent->m_nFolderId) : 0);
     if (!pEntry || !m_hWnd)
         return;
     m_tree.Fill(m_pStore);

@@ -23,6 +23,9 @@ enum : UINT {
     // To the main window: open the address whose atom is the first parameter
     // (the second is 1 when another instance or the provider dialog hands it on).
     WM_OPENCOMMANDLINE = 0x71B8,
+    // To the main window, posted by the restart: close, and once closed start
+    // the program the window keeps for it (core/mainfrm.h).
+    WM_CLOSEANDSTART = 0x71B9,
 
     // net messages: 0x8100-0x81FF
     // The host-look-up completion message of every socket window (net/asyncsock.h).

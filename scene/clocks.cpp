@@ -2,6 +2,7 @@
 #include "resources/controls.h"
 #include "resources/templates.h"
 
+#include "core/alerts.h"
 #include "platform/ui/afxres.h"
 #include "platform/ui/app.h"
 #include "platform/base/archive.h"
@@ -51,12 +52,10 @@ void CClockList::Serialize(CArchive& ar)
         return;
     }
     RemoveAll();
-    DWORD count = ar.ReadCount();
-    // A null tag is the shortest element: two bytes each.
-    ar.EnsureAvailable(uint64_t(count) * 2);
-    m_clocks.reserve(count);
-    for (DWORD i = 0; i < count; ++i)
-        m_clocks.push_back(static_cast<CClockInfo*>(ar.ReadObject(RUNTIME_CLASS(CClockInfo))));
+    // An empty slot is stored as a null element.
+    ReadOwnedList(
+        ar, RUNTIME_CLASS(CClockInfo),
+        [this](CObject* pObject) { m_clocks.push_back(static_cast<CClockInfo*>(pObject)); }, TRUE);
 }
 
 BOOL CClockList::Load()
@@ -79,11 +78,19 @@ BOOL CClockList::Load()
     return TRUE;
 }
 
+BOOL CClockList::Write()
+{
+    return !GetSceneUserDir().IsEmpty() && WriteArchiveFile(GetClocksPath(), [this](CArchive& ar) { Serialize(ar); });
+}
+
 BOOL CClockList::Save()
 {
     if (GetSceneUserDir().IsEmpty())
         return FALSE;
-    return WriteArchiveFile(GetClocksPath(), [this](CArchive& ar) { Serialize(ar); });
+    if (Write())
+        return TRUE;
+    TellNotSaved("clocks", GetClocksPath(), "the clock keeps its previous setting");
+    return FALSE;
 }
 
 void CClockList::SetDefaults()
@@ -92,7 +99,8 @@ void CClockList::SetDefaults()
     static const char* const cities[ClockCount] = {"Los Angeles", "Dallas", "New York City", "London", "Tokyo"};
     for (const char* city : cities)
         m_clocks.push_back(new CClockInfo(city, FindTimeZoneByCity(city)));
-    Save();
+    // Defaults that cannot be written are made again next time.
+    Write();
 }
 
 BOOL CClockList::GetAt(int n, CClockInfo& clock) const
@@ -227,14 +235,10 @@ void EditClock(int n, CWnd* frame)
     list.GetAt(n, working);
     if (!RunClockPropertiesDialog(working, frame))
         return;
-    // Clocks beyond the five are refused here and never stored. A file that
-    // cannot be written is told: the clock keeps showing what was saved.
-    if (list.SetAt(n, working) && !list.Save() && !GetSceneUserDir().IsEmpty()) {
-        CString text;
-        text.Format("The clocks could not be saved to %s: the clock keeps its previous setting.",
-                    GetClocksPath().c_str());
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    }
+    // Clocks beyond the five are refused here and never stored; a file that
+    // cannot be written is told, and the clock keeps showing what was saved.
+    if (list.SetAt(n, working))
+        list.Save();
 
     auto* frameWnd = dynamic_cast<CFrameWnd*>(frame);
     if (auto* view = frameWnd ? dynamic_cast<CAnimView*>(frameWnd->GetActiveView()) : nullptr)

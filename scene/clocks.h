@@ -32,6 +32,7 @@ public:
     // A missing file is made with the defaults. A damaged or unreadable one
     // is kept aside and replaced by the defaults.
     BOOL Load();
+    // FALSE when the file could not be written: the user is told, naming it.
     BOOL Save();
     void SetDefaults();
     void RemoveAll();
@@ -42,6 +43,8 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    // The file written, nothing told.
+    BOOL Write();
     std::vector<CClockInfo*> m_clocks;  // owned; null for an empty slot
 };
 

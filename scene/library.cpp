@@ -1,4 +1,5 @@
 #include "scene/library.h"
+#include "core/alerts.h"
 #include "platform/base/registered.h"
 #include "platform/ui/wnd.h"
 #include "resources/commands.h"
@@ -303,12 +304,8 @@ namespace {
 void SaveLibraryTelling(CLibrary& library)
 {
     const CString path = GetLibraryPath();
-    if (library.Save(path))
-        return;
-    CString text;
-    text.Format("The library could not be saved to %s: the changes made since it was last saved are not in the file.",
-                path.c_str());
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    if (!library.Save(path))
+        TellNotSaved("library", path);
 }
 }  // namespace
 
@@ -336,7 +333,7 @@ void LoginLibrary(const CString& user)
 void ExitLibrary()
 {
     if (GetLibrary() && !GetSceneBaseDir().IsEmpty())
-        GetLibrary()->Save(GetLibraryPath());
+        SaveLibraryTelling(*GetLibrary());
     TheLibrary().reset();
 }
 

@@ -1,6 +1,7 @@
 #include "scene/monitors.h"
 
 #include "core/cmdtargets.h"
+#include "core/alerts.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/registered.h"
 #include "platform/base/safefile.h"
@@ -137,18 +138,27 @@ void CMonitorList::CreateDefaults()
             m_monitors[n - 1] = CMonitorInfo(name, file, "defmon.bmp");
         }
     }
-    Save();
+    // Defaults that cannot be written are made again next time.
+    Write();
+}
+
+BOOL CMonitorList::Write()
+{
+    return !GetSceneUserDir().IsEmpty() && WriteArchiveFile(GetMonitorsPath(), [this](CArchive& ar) {
+        m_temporary.Write(ar);
+        for (const CMonitorInfo& m : m_monitors)
+            m.Write(ar);
+    });
 }
 
 BOOL CMonitorList::Save()
 {
     if (GetSceneUserDir().IsEmpty())
         return FALSE;
-    return WriteArchiveFile(GetMonitorsPath(), [this](CArchive& ar) {
-        m_temporary.Write(ar);
-        for (const CMonitorInfo& m : m_monitors)
-            m.Write(ar);
-    });
+    if (Write())
+        return TRUE;
+    TellNotSaved("news monitors", GetMonitorsPath());
+    return FALSE;
 }
 
 CMonitorInfo* CMonitorList::GetMonitor(int n)

@@ -32,6 +32,7 @@ public:
     // with the defaults, a damaged or unreadable one is kept aside first.
     CMonitorList();
     void CreateDefaults();
+    // FALSE when the file could not be written: the user is told, naming it.
     BOOL Save();
 
     // 0 is the temporary monitor, 1..8 the scene's monitors; null outside.
@@ -43,6 +44,10 @@ public:
 
     CMonitorInfo m_temporary;
     CMonitorInfo m_monitors[kMonitorCount];
+
+private:
+    // The file written, nothing told.
+    BOOL Write();
 };
 
 // The subjects a monitor's name and picture are chosen from: 17 built-in

@@ -19,15 +19,15 @@ void CSpriteListNotify::Changed(CSprite* sprite, int code, const RECT* rect, con
 
 void CSpriteList::Serialize(CArchive& ar)
 {
-    CObList::Serialize(ar);
-    if (ar.IsLoading()) {
-        // Stored in ascending depth; kept in that order.
-        for (POSITION pos = GetHeadPosition(); pos;) {
-            CObject* ob = GetNext(pos);
-            if (auto* sprite = DYNAMIC_DOWNCAST(CSprite, ob))
-                sprite->SetNotify(&m_notify);
-        }
+    if (ar.IsStoring()) {
+        CObList::Serialize(ar);
+        return;
     }
+    // Stored in ascending depth; kept in that order.
+    ReadOwnedList(ar, RUNTIME_CLASS(CSprite), [this](CObject* pObject) {
+        static_cast<CSprite*>(pObject)->SetNotify(&m_notify);
+        AddTail(pObject);
+    });
 }
 
 BOOL CSpriteList::AddByZ(CSprite* sprite)

@@ -3,6 +3,7 @@
 #include "telnet/telnetdoc.h"
 
 #include "common/url.h"
+#include "core/alerts.h"
 #include "core/contentfilter.h"
 #include "core/progexceptions.h"
 #include "core/velnaroapp.h"
@@ -422,5 +423,8 @@ BOOL AddTelnetHost(const char* pszName, const char* pszAddress, const char* pszD
     if (ReadArchiveFile(strPath, [&](CArchive& ar) { list.hosts.Serialize(ar); }) == DataFileRead::damaged)
         return FALSE;
     list.hosts.Add(pHost.release());
-    return WriteArchiveFile(strPath, [&](CArchive& ar) { list.hosts.Serialize(ar); });
+    if (WriteArchiveFile(strPath, [&](CArchive& ar) { list.hosts.Serialize(ar); }))
+        return TRUE;
+    TellNotSaved("Telnet hosts", strPath);
+    return FALSE;
 }

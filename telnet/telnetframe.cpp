@@ -186,9 +186,10 @@ void CTelnetFrame::OnSetFocus(CWnd* pOldWnd)
 void CTelnetFrame::OnClose()
 {
     CTelnetDoc* pDoc = GetTelnetDoc();
+    // The window's own question, whichever window has the focus: a close
+    // asked while it is up waits for the answer.
     if (pDoc && pDoc->IsSessionOpen() &&
-        VelnaroMessageBox(m_hWnd, "You are still connected. Disconnect?", "Telnet", MB_YESNO | MB_ICONQUESTION) !=
-            IDYES)
+        AskInWindow(this, "You are still connected. Disconnect?", MB_YESNO | MB_ICONQUESTION, "Telnet") != IDYES)
         return;
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;

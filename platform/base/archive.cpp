@@ -485,8 +485,9 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
     return pClassRef;
 }
 
-CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
+CObject* CArchive::ReadNewObject(const CRuntimeClass* pClassRefRequested, DWORD& obTag)
 {
+    obTag = 0;
     // Arrays are mostly of one class: a record with the same class tag as the
     // last one, read for the same class asked for, needs no look-up.
     if (IsLoading() && UINT(m_lpBufMax - m_lpBufCur) >= 2) {
@@ -499,21 +500,40 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
         }
     }
     UINT nSchema = 0;
-    DWORD obTag = 0;
     CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
     if (!pClassRef) {
         if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass)
             ThrowArchive(CArchiveException::badIndex);
-        if (obTag == 0)
-            return nullptr;
-        CObject* pOb = static_cast<CObject*>(m_loadArray[obTag].p);
-        if (!pOb)  // an object whose loading failed earlier
-            ThrowArchive(CArchiveException::badIndex);
-        if (pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
-            ThrowArchive(CArchiveException::badClass);
-        return pOb;
+        return nullptr;
     }
     return MakeObject(pClassRef, nSchema);
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
+{
+    DWORD obTag;
+    if (CObject* pOb = ReadNewObject(pClassRefRequested, obTag))
+        return pOb;
+    if (obTag == 0)
+        return nullptr;
+    CObject* pOb = static_cast<CObject*>(m_loadArray[obTag].p);
+    if (!pOb)  // an object whose loading failed earlier
+        ThrowArchive(CArchiveException::badIndex);
+    if (pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
+        ThrowArchive(CArchiveException::badClass);
+    return pOb;
+}
+
+CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClass, BOOL bNullAllowed)
+{
+    DWORD obTag;
+    if (CObject* pOb = ReadNewObject(pClass, obTag))
+        return pOb;
+    if (obTag == 0 && bNullAllowed)
+        return nullptr;
+    // A null where none may stand, or a reference back to an object read
+    // before, which has its owner already.
+    ThrowArchive(CArchiveException::badIndex);
 }
 
 CObject* CArchive::MakeObject(const CRuntimeClass* pClassRef, UINT nSchema)

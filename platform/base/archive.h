@@ -120,6 +120,12 @@ public:
     // fails, so a damaged file leaks nothing.
     void WriteObject(const CObject* pOb);
     CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
+    // One element of a list that owns its elements: an object of pClass (or
+    // a class derived from it) whose record is read now. A null (unless
+    // bNullAllowed), an object of another class and a reference back to an
+    // object read before, which another owner holds already, are damage
+    // (CArchiveException), so no object of a file ever has two owners.
+    CObject* ReadOwnedObject(const CRuntimeClass* pClass, BOOL bNullAllowed = FALSE);
     // The class reference alone, as object records begin with it.
     void WriteClass(const CRuntimeClass* pClassRef);
     CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr, UINT* pSchema = nullptr,
@@ -216,6 +222,9 @@ public:
 
 private:
     std::vector<LoadEntry> m_loadArray;
+    // An object record read: the object made of it, or null and the index
+    // it refers to (0 for the null tag).
+    CObject* ReadNewObject(const CRuntimeClass* pClassRefRequested, DWORD& obTag);
     // The object of that class made, its record read, and registered.
     CObject* MakeObject(const CRuntimeClass* pClassRef, UINT nSchema);
     // The last class tag read (0: none), what it stands for and the class
@@ -228,6 +237,20 @@ private:
     std::unordered_map<const CRuntimeClass*, UINT> m_schemaMap;
     DWORD m_nMapCount = 1;
 };
+
+// A list that owns its elements, in the object-array form: the count, then
+// each element read with ReadOwnedObject and handed to take at once, so what
+// was read before any damage already has its owner when the archive raises.
+template <class Take>
+void ReadOwnedList(CArchive& ar, const CRuntimeClass* pClass, Take take, BOOL bNullAllowed = FALSE)
+{
+    const DWORD nCount = ar.ReadCount();
+    // Every element takes two bytes at least: an impossible count is refused
+    // before anything is read for it.
+    ar.EnsureAvailable(uint64_t(nCount) * 2);
+    for (DWORD i = 0; i < nCount; ++i)
+        take(ar.ReadOwnedObject(pClass, bNullAllowed));
+}
 
 constexpr WORD wNullTag = 0;
 constexpr WORD wNewClassTag = 0xFFFF;

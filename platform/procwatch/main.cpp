@@ -6,17 +6,19 @@
 //
 // It is started in a session of its own with descriptor 3 open for writing,
 // and starts PROGRAM with the words as they are, in its own directory, with
-// descriptors 0 to 2 only, in a process group of its own. It then writes two
-// ints to descriptor 3: the error number (0 when PROGRAM runs) and PROGRAM's
-// process id; when PROGRAM could not be started it ends with 127. It is the
-// reaper of every process PROGRAM starts that loses its parent
+// descriptors 0 to 2 only, in a process group of its own. What it tells on
+// descriptor 3 has one form: first a record of two ints, the error number
+// (0 when PROGRAM runs) and PROGRAM's process id (when PROGRAM could not be
+// started it then ends with 127), later one end byte. It is the reaper of
+// every process PROGRAM starts that loses its parent
 // (PR_SET_CHILD_SUBREAPER), so each of them stays below it, also one that
-// started a session of its own. When PROGRAM ends it writes one byte to
-// descriptor 3 and ends alike: with PROGRAM's exit code, or by the signal
-// that ended PROGRAM; a watcher that ends without that byte was ended by
-// something else, and whoever started it ends what is left. SIGTERM ends
-// PROGRAM and every process below, then it. Every other signal that can be
-// held off is held off: what PROGRAM sends it does not end it (SIGKILL and
+// started a session of its own. When PROGRAM ends it writes the end byte 'E'
+// and ends alike: with PROGRAM's exit code, or by the signal that ended
+// PROGRAM. SIGTERM ends PROGRAM and every process below: once each of them
+// has been killed it writes the end byte 'T', then reaps them and ends. A
+// watcher that ends without an end byte was ended by something else, and
+// whoever started it ends what is left. Every other signal that can be held
+// off is held off: what PROGRAM sends it does not end it (SIGKILL and
 // SIGSTOP cannot be, which is why its starter checks its end as above and
 // wakes it before telling it to end).
 #include <cerrno>
@@ -39,22 +41,24 @@ namespace {
 
 constexpr int kNoteFd = 3;
 
-// Ends every process below this one, however many and however deep: each
-// round stops and kills every live one in one pass over /proc, then reaps
-// what has ended (a killed process's children come to this one, the
-// reaper, and are found by the next round). Ends once nothing is left.
-void EndAll()
+// Ends every process below this one, however many and however deep: the
+// program's process group is stopped at once (one call, however loaded the
+// machine), then each round stops and kills, in one pass over /proc, every
+// live one not killed before (a killed process's children come to this
+// one, the reaper, and are found by the next round), until a round finds
+// none; that is told, then what was killed is reaped.
+void EndAll(pid_t program)
 {
-    for (;;) {
-        proctree::EndRound(::getpid(), 0, 0);
-        int status;
-        pid_t pid;
-        while ((pid = ::waitpid(-1, &status, 0)) < 0 && errno == EINTR) {
+    ::kill(-program, SIGSTOP);
+    proctree::Ending ending;
+    ending.root = ::getpid();
+    while (proctree::EndRound(ending) > 0) {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
         }
-        if (pid < 0)
-            return;
-        while (::waitpid(-1, &status, WNOHANG) > 0) {
-        }
+    }
+    const char ended = 'T';
+    (void)!::write(kNoteFd, &ended, 1);
+    while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
     }
 }
 
@@ -124,7 +128,7 @@ int main(int argc, char** argv)
         if (::sigwaitinfo(&waited, &info) < 0)
             continue;
         if (info.si_signo == SIGTERM) {
-            EndAll();
+            EndAll(program);
             return 1;
         }
         // Reaps every child that has ended: the program, or one it started

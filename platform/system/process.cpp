@@ -4,6 +4,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/lasterror.h"
+#include "platform/ui/background.h"
 #include "platform/ui/messages.h"
 
 #include <QCoreApplication>
@@ -19,13 +20,18 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -310,6 +316,37 @@ bool ResolveCommand(const ArgVector& argv, ArgVector& command)
     return true;
 }
 
+// The programs this process started and has not reaped yet (the watchers,
+// and the programs that run on their own): each is reaped by its own watch,
+// never by the reaper of strays below. A start is listed before anyone can
+// look for it, so a look that finds its process finds it listed. Never
+// destroyed: the reaper's thread may look at it while the program ends.
+std::mutex& StartedLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::unordered_set<pid_t>& Started()
+{
+    static auto* started = new std::unordered_set<pid_t>;
+    return *started;
+}
+
+void ForgetStarted(pid_t pid)
+{
+    std::lock_guard lock(StartedLock());
+    Started().erase(pid);
+}
+
+// Whether the process is one started here, or in the process group or
+// session of one.
+bool BelongsToStarted(const proctree::Process& process)
+{
+    std::lock_guard lock(StartedLock());
+    return Started().count(process.pid) || Started().count(process.pgrp) || Started().count(process.session);
+}
+
 // Starts the command in a session of its own, so that nothing of this
 // process's session (a signal to its group, its terminal's hang-up) reaches
 // it. The words are bytes and go as they are: no character set is assumed of
@@ -348,11 +385,123 @@ pid_t Spawn(const ArgVector& command, const std::string* pDirectory, bool bQuiet
     if (pDirectory)
         bReady = bReady && posix_spawn_file_actions_addchdir_np(&actions, pDirectory->c_str()) == 0;
     pid_t pid = 0;
-    if (!bReady || ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ) != 0)
-        pid = 0;
+    {
+        std::lock_guard lock(StartedLock());
+        if (!bReady || ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ) != 0)
+            pid = 0;
+        if (pid > 0)
+            Started().insert(pid);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     return pid;
+}
+
+// Once a program has been started under a watcher, this process is the
+// reaper of every process below it that loses its parent
+// (PR_SET_CHILD_SUBREAPER): nothing a watched program starts can leave it,
+// also when the program ends its watcher, so what it left can still be
+// ended (EndWatchedTree). Whatever comes here that way is reaped once it has
+// ended, on a thread of its own, told by SIGCHLD: every child that is not in
+// this process's session (everything started here has a session of its
+// own) and not one of the programs started here (each of those is reaped by
+// its watch).
+int g_nChildNoteFd = -1;
+struct sigaction g_childBefore;
+
+void OnChildSignal(int nSignal, siginfo_t* pInfo, void* pContext)
+{
+    const int nErrno = errno;
+    const char note = 0;
+    (void)!::write(g_nChildNoteFd, &note, 1);
+    // Whoever took the signal before is still told.
+    if (g_childBefore.sa_flags & SA_SIGINFO) {
+        if (g_childBefore.sa_sigaction)
+            g_childBefore.sa_sigaction(nSignal, pInfo, pContext);
+    } else if (g_childBefore.sa_handler != SIG_DFL && g_childBefore.sa_handler != SIG_IGN) {
+        g_childBefore.sa_handler(nSignal);
+    }
+    errno = nErrno;
+}
+
+// The children of this process: those of each of its threads.
+std::vector<pid_t> OwnChildren()
+{
+    std::vector<pid_t> children;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return children;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/children";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::string text;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            text.append(buf, size_t(n));
+        }
+        ::close(fd);
+        for (const char* p = text.c_str(); *p;) {
+            char* end = nullptr;
+            const long pid = std::strtol(p, &end, 10);
+            if (end == p)
+                break;
+            children.push_back(pid_t(pid));
+            p = end;
+        }
+    }
+    ::closedir(tasks);
+    return children;
+}
+
+void ReapStrays()
+{
+    const pid_t session = ::getsid(0);
+    for (const pid_t pid : OwnChildren()) {
+        proctree::Process process;
+        if (proctree::ReadProcess(pid, process) && process.bEnded && process.session != session &&
+            !BelongsToStarted(process))
+            ::waitpid(pid, nullptr, WNOHANG);
+    }
+}
+
+void BecomeReaper()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] {
+        int notes[2];
+        if (::pipe2(notes, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        g_nChildNoteFd = notes[1];
+        try {
+            std::thread([nFd = notes[0]] {
+                for (;;) {
+                    pollfd pfd{nFd, POLLIN, 0};
+                    if (::poll(&pfd, 1, -1) < 0 && errno != EINTR)
+                        return;
+                    char buf[256];
+                    while (::read(nFd, buf, sizeof buf) > 0) {
+                    }
+                    ReapStrays();
+                }
+            }).detach();
+        } catch (const std::system_error&) {
+            return;
+        }
+        struct sigaction action = {};
+        action.sa_sigaction = OnChildSignal;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGCHLD, &action, &g_childBefore);
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    });
 }
 
 // What every started program runs under while it is watched: it takes the
@@ -367,19 +516,57 @@ std::string WatcherProgram()
 // watcher that says nothing in that time (stopped, or starved of the
 // processor) is taken to have started it: it is watched as any other, and its
 // time, when it runs out, ends it with all it started.
-constexpr int kStartNoteMs = 2000;
+int g_nStartNoteMs = 2000;
+
+// What the watcher tells on its pipe, read by its form: a record of two
+// ints (the error number, 0 when the program runs, and the program's
+// process id), then one end byte: 'E' when the program has ended (the
+// watcher then ends alike), 'T' when everything below the watcher has been
+// killed on the order to end. A record that comes late is still a record:
+// no byte of it is ever taken for the end.
+struct CWatcherNotes {
+    int record[2] = {0, 0};
+    size_t nRecord = 0;
+    char end = 0;          // 0 while no end byte has come
+    bool bClosed = false;  // the watcher's end of the pipe has closed
+
+    bool HasRecord() const { return nRecord == sizeof record; }
+    pid_t Program() const { return HasRecord() && record[0] == 0 ? pid_t(record[1]) : 0; }
+
+    // Takes what the pipe holds, up to the end byte; on a pipe that does
+    // not block, returns once it holds no more.
+    void Read(int nFd)
+    {
+        while (nFd >= 0 && !bClosed && !end) {
+            char c = 0;
+            char* pInto = HasRecord() ? &c : reinterpret_cast<char*>(record) + nRecord;
+            const ssize_t n = ::read(nFd, pInto, HasRecord() ? 1 : sizeof record - nRecord);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return;
+            if (n == 0)
+                bClosed = true;
+            else if (!HasRecord())
+                nRecord += size_t(n);
+            else if (c == 'E' || c == 'T')
+                end = c;
+        }
+    }
+};
 
 // Starts the command under the watcher; the watcher's process id, 0 when the
 // command could not be started. The watcher tells through a pipe of its own
 // why the program could not be run, or that it runs and its process id, and
-// later that it has ended (see velnaro-watch); pNoteFd gets the pipe's end.
-pid_t SpawnWatched(const ArgVector& command, const std::string& directory, int* pNoteFd, pid_t* pProgram)
+// later that it has ended (see velnaro-watch); pNoteFd gets the pipe's end,
+// pNotes what it told so far.
+pid_t SpawnWatched(const ArgVector& command, const std::string& directory, int* pNoteFd, CWatcherNotes* pNotes)
 {
     *pNoteFd = -1;
-    *pProgram = 0;
     const std::string watcher = WatcherProgram();
     if (watcher.empty())
         return 0;
+    BecomeReaper();
     ArgVector words = {watcher};
     words.insert(words.end(), command.begin(), command.end());
     int notes[2];
@@ -391,47 +578,56 @@ pid_t SpawnWatched(const ArgVector& command, const std::string& directory, int* 
         ::close(notes[0]);
         return 0;
     }
-    int started[2] = {0, 0};
-    size_t nRead = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartNoteMs);
-    while (nRead < sizeof started) {
+    ::fcntl(notes[0], F_SETFL, O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_nStartNoteMs);
+    for (;;) {
+        pNotes->Read(notes[0]);
+        if (pNotes->HasRecord() || pNotes->bClosed)
+            break;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd pfd{notes[0], POLLIN, 0};
-        const int nReady = ::poll(&pfd, 1, int(std::max<long long>(0, left.count())));
-        if (nReady < 0 && errno == EINTR)
-            continue;
-        if (nReady <= 0)
+        if (left.count() <= 0)
             break;  // no word in time: taken as started
-        const ssize_t n = ::read(notes[0], reinterpret_cast<char*>(started) + nRead, sizeof started - nRead);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;  // the watcher ended without a word
-        nRead += size_t(n);
+        pollfd pfd{notes[0], POLLIN, 0};
+        if (::poll(&pfd, 1, int(left.count())) < 0 && errno != EINTR)
+            break;
     }
-    if (nRead == sizeof started && started[0] != 0) {
+    if (pNotes->HasRecord() && pNotes->record[0] != 0) {
         // The watcher ends at once: it is reaped here.
         ::close(notes[0]);
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
+        ForgetStarted(pid);
         return 0;
     }
-    if (nRead == sizeof started)
-        *pProgram = pid_t(started[1]);
-    ::fcntl(notes[0], F_SETFL, O_NONBLOCK);
     *pNoteFd = notes[0];
     return pid;
 }
 
-// Ends everything a watched program left, whatever it did to its watcher:
-// all below the watcher (which holds the strays as their reaper), and what
-// is still in the program's process group or the watcher's session, also
-// once the watcher is gone. Bounded rounds, one pass over /proc each.
-void EndWatchedTree(pid_t watcher, pid_t program)
+// Ends everything a watched program left once its watcher is gone, whatever
+// the program did to it: what is still in the program's process group or
+// the watcher's session, and what came to this process, the reaper, from
+// below the watcher (a child started after the watcher, in none of this
+// process's own sessions or those of its other programs), with everything
+// below those. Bounded rounds, one pass over /proc each, until a round finds
+// nothing left to kill. Runs on a thread of its own: nothing here is of the
+// user-interface thread.
+void EndWatchedTree(unsigned long long nWatcherStart, pid_t watcher, pid_t program)
 {
+    const pid_t self = ::getpid();
+    const pid_t session = ::getsid(0);
+    proctree::Ending ending;
+    ending.group = program;
+    ending.session = watcher;
+    ending.notBefore = nWatcherStart;
+    // Without the watcher's start nothing that came here can be told from
+    // what came from elsewhere earlier.
+    if (nWatcherStart > 0)
+        ending.alsoEnd = [self, session](const proctree::Process& process) {
+            return process.ppid == self && process.session != session && !BelongsToStarted(process);
+        };
     for (int nRound = 0; nRound < 100; ++nRound)
-        if (proctree::EndRound(watcher, program, watcher) == 0)
+        if (proctree::EndRound(ending) == 0)
             break;
 }
 
@@ -440,14 +636,18 @@ void EndWatchedTree(pid_t watcher, pid_t program)
 constexpr int kEndingMs = 5000;
 
 struct WatchedProgram {
-    pid_t pid = 0;       // the watcher
-    pid_t nProgram = 0;  // the program below it, 0 when not known
-    int nNoteFd = -1;    // the watcher's notes: one byte once the program has ended
-    int nEndFd = -1;     // readable once the program has ended (-1: looked at by endPoll)
+    pid_t pid = 0;                  // the watcher, or a program that is only reaped
+    unsigned long long nStart = 0;  // its start time (proctree::Process::start)
+    int nNoteFd = -1;               // the watcher's notes (-1: a program that is only reaped)
+    CWatcherNotes notes;            // what they told so far
+    int nEndFd = -1;                // readable once the process has ended (-1: looked at by endPoll)
+    bool bReaped = false;           // it has ended, and has been reaped
+    std::unique_ptr<QSocketNotifier> noted;
     std::unique_ptr<QSocketNotifier> ended;
     std::unique_ptr<QTimer> endPoll;
-    std::unique_ptr<QTimer> timer;  // none for a program that is only reaped
-    HWND hWnd = nullptr;            // null once the outcome is told: the program is then only reaped
+    std::unique_ptr<QTimer> timer;            // none for a program that is only reaped
+    std::unique_ptr<CBackgroundWork> ending;  // what a watcher left, being ended
+    HWND hWnd = nullptr;                      // null once the outcome is told: the program is then only reaped
     UINT nMsg = 0;
     bool bTimedOut = false;  // its time ran out: it is being ended
 };
@@ -472,10 +672,11 @@ void ReleaseWatched(UINT_PTR id)
         watched.timer->stop();
         watched.timer.release()->deleteLater();
     }
-    if (watched.ended) {
-        watched.ended->setEnabled(false);
-        watched.ended.release()->deleteLater();
-    }
+    for (std::unique_ptr<QSocketNotifier>* pNotifier : {&watched.ended, &watched.noted})
+        if (*pNotifier) {
+            (*pNotifier)->setEnabled(false);
+            pNotifier->release()->deleteLater();
+        }
     if (watched.endPoll) {
         watched.endPoll->stop();
         watched.endPoll.release()->deleteLater();
@@ -484,6 +685,8 @@ void ReleaseWatched(UINT_PTR id)
         ::close(watched.nEndFd);
     if (watched.nNoteFd >= 0)
         ::close(watched.nNoteFd);
+    // Its work has ended, and told so: this may be the telling.
+    std::unique_ptr<CBackgroundWork> ending = std::move(watched.ending);
     Watched().erase(it);
 }
 
@@ -495,35 +698,90 @@ void PostOutcome(WatchedProgram& watched, UINT_PTR id, ProgramRun run, int nExit
         PostMessage(hWnd, watched.nMsg, WPARAM(id), MAKELPARAM(WORD(run), WORD(nExitCode)));
 }
 
-// When the program has ended it is reaped, and its outcome told: finished,
-// or, when its time ran out, ended with everything it started.
-void CheckEnded(UINT_PTR id)
+// The outcome of a program whose watcher killed everything below it: a
+// timeout's, or one of a watcher told to end by someone else.
+void PostEndedWhole(WatchedProgram& watched, UINT_PTR id)
+{
+    PostOutcome(watched, id, watched.bTimedOut ? ProgramRun::TimedOut : ProgramRun::Finished, -1);
+}
+
+// The watcher told something: when everything below it has been killed,
+// the outcome is told at once, while it still reaps what it killed.
+void CheckNotes(UINT_PTR id)
 {
     auto it = Watched().find(id);
     if (it == Watched().end())
         return;
+    WatchedProgram& watched = it->second;
+    watched.notes.Read(watched.nNoteFd);
+    if (watched.notes.end == 'T')
+        PostEndedWhole(watched, id);
+    if ((watched.notes.end || watched.notes.bClosed) && watched.noted)
+        watched.noted->setEnabled(false);
+}
+
+// When the process has ended it is reaped; a watcher's outcome is told as
+// its notes have it: the program finished (or ended by its time, with
+// everything it started). A watcher ended by anything else (by its program,
+// say) leaves what the program started without its reaper: that is ended
+// first, off this thread, and the outcome told when it has been.
+void CheckEnded(UINT_PTR id)
+{
+    auto it = Watched().find(id);
+    if (it == Watched().end() || it->second.bReaped)
+        return;
+    WatchedProgram& watched = it->second;
     int status = 0;
     pid_t n;
-    while ((n = ::waitpid(it->second.pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    while ((n = ::waitpid(watched.pid, &status, WNOHANG)) < 0 && errno == EINTR) {
     }
     if (n == 0)
         return;
-    // A watcher ended by anything but its program's end (killed by the
-    // program, say) leaves the program and what it started without a
-    // reaper: they are ended here.
-    char ended = 0;
-    if (it->second.nNoteFd >= 0 && ::read(it->second.nNoteFd, &ended, 1) != 1)
-        EndWatchedTree(it->second.pid, it->second.nProgram);
-    if (it->second.bTimedOut)
-        PostOutcome(it->second, id, ProgramRun::TimedOut, -1);
-    else
-        PostOutcome(it->second, id, ProgramRun::Finished, n > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    watched.bReaped = true;
+    ForgetStarted(watched.pid);
+    if (watched.ended)
+        watched.ended->setEnabled(false);
+    if (watched.endPoll)
+        watched.endPoll->stop();
+    if (watched.timer)
+        watched.timer->stop();
+    const int nExitCode = n > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (watched.nNoteFd < 0) {
+        ReleaseWatched(id);
+        return;
+    }
+    // The watcher has gone: the pipe holds all it ever told.
+    watched.notes.Read(watched.nNoteFd);
+    const bool bRan = !watched.notes.HasRecord() || watched.notes.record[0] == 0;
+    if (watched.notes.end == 'E' || !bRan) {
+        PostOutcome(watched, id, watched.bTimedOut ? ProgramRun::TimedOut : ProgramRun::Finished, nExitCode);
+    } else if (watched.notes.end == 'T') {
+        PostEndedWhole(watched, id);
+    } else {
+        const unsigned long long nStart = watched.nStart;
+        const pid_t watcher = watched.pid;
+        const pid_t program = watched.notes.Program();
+        const auto Done = [id, nExitCode] {
+            auto it = Watched().find(id);
+            if (it == Watched().end())
+                return;
+            PostOutcome(it->second, id, it->second.bTimedOut ? ProgramRun::TimedOut : ProgramRun::Finished, nExitCode);
+            ReleaseWatched(id);
+        };
+        watched.ending = std::make_unique<CBackgroundWork>();
+        if (watched.ending->Start([=] { EndWatchedTree(nStart, watcher, program); }, Done))
+            return;
+        EndWatchedTree(nStart, watcher, program);
+        Done();
+        return;
+    }
     ReleaseWatched(id);
 }
 
 // Watches the started process until it has ended, to reap it; with a window,
 // to tell it the outcome, and with a time, to end it once that has run out.
-UINT_PTR Watch(pid_t pid, int nTimeoutMs, HWND hWnd, UINT nMsg, int nNoteFd = -1, pid_t nProgram = 0)
+UINT_PTR Watch(pid_t pid, int nTimeoutMs, HWND hWnd, UINT nMsg, int nNoteFd = -1,
+               const CWatcherNotes& notes = CWatcherNotes())
 {
     static UINT_PTR s_nLastId = 0;
     // Without an application it cannot be looked at: it is left as it is.
@@ -533,9 +791,16 @@ UINT_PTR Watch(pid_t pid, int nTimeoutMs, HWND hWnd, UINT nMsg, int nNoteFd = -1
     WatchedProgram& watched = Watched()[id];
     watched.pid = pid;
     watched.nNoteFd = nNoteFd;
-    watched.nProgram = nProgram;
+    watched.notes = notes;
     watched.hWnd = hWnd;
     watched.nMsg = nMsg;
+    proctree::Process process;
+    if (proctree::ReadProcess(pid, process))
+        watched.nStart = process.start;
+    if (nNoteFd >= 0) {
+        watched.noted = std::make_unique<QSocketNotifier>(nNoteFd, QSocketNotifier::Read);
+        QObject::connect(watched.noted.get(), &QSocketNotifier::activated, [id] { CheckNotes(id); });
+    }
     // The system tells when the process ends; where it cannot, the process
     // is looked at now and then.
     watched.nEndFd = int(::syscall(SYS_pidfd_open, pid, 0));
@@ -554,26 +819,23 @@ UINT_PTR Watch(pid_t pid, int nTimeoutMs, HWND hWnd, UINT nMsg, int nNoteFd = -1
     watched.timer->setSingleShot(true);
     QObject::connect(watched.timer.get(), &QTimer::timeout, [id] {
         auto it = Watched().find(id);
-        if (it == Watched().end())
+        if (it == Watched().end() || it->second.bReaped)
             return;
         WatchedProgram& program = it->second;
         if (!program.bTimedOut) {
             // The watcher ends the program and everything below it, also what
-            // left its session, then itself: the outcome is told once it has,
-            // so nothing the program started can still write when it is.
-            // A watcher the program stopped is woken first.
+            // left its session, and tells when it has. A watcher the program
+            // stopped is woken first.
             program.bTimedOut = true;
             ::kill(program.pid, SIGCONT);
             ::kill(program.pid, SIGTERM);
             program.timer->start(kEndingMs);
             return;
         }
-        // A watcher that did not end in time (stopped again, say) is ended
-        // with everything below it, its group and its session.
-        EndWatchedTree(program.pid, program.nProgram);
-        ::kill(-program.pid, SIGKILL);
+        // A watcher that did not end in time (stopped again, say) is killed:
+        // what is below it comes here, and is ended as when the program
+        // kills its watcher.
         ::kill(program.pid, SIGKILL);
-        PostOutcome(program, id, ProgramRun::TimedOut, -1);
     });
     watched.timer->start(std::max(0, nTimeoutMs));
     return id;
@@ -598,17 +860,19 @@ UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory
     if (!ResolveCommand(argv, command))
         return 0;
     int nNoteFd = -1;
-    pid_t nProgram = 0;
-    const pid_t pid = SpawnWatched(command, directory, &nNoteFd, &nProgram);
+    CWatcherNotes notes;
+    const pid_t pid = SpawnWatched(command, directory, &nNoteFd, &notes);
     if (pid <= 0)
         return 0;
-    const UINT_PTR id = Watch(pid, std::max(0, nTimeoutMs), hWnd, nMsg, nNoteFd, nProgram);
+    const UINT_PTR id = Watch(pid, std::max(0, nTimeoutMs), hWnd, nMsg, nNoteFd, notes);
     if (!id) {
         ::kill(pid, SIGTERM);
         ::close(nNoteFd);
     }
     return id;
 }
+
+int SetWatcherWordLimit(int nMilliseconds) { return std::exchange(g_nStartNoteMs, nMilliseconds); }
 
 UINT WinExec(LPCSTR commandLine, UINT)
 {

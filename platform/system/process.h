@@ -75,7 +75,18 @@ enum class ProgramRun { NotStarted, Finished, TimedOut };
 // outcome as lParam (WatchedProgramRun, WatchedProgramExitCode). 0 when the
 // program could not be started (or the watcher is not there); nothing is
 // posted then.
+// From the first such start on, this process is the reaper of every process
+// below it that loses its parent: a program that ends its watcher leaves
+// nothing that could get away, and what it left is ended (off the
+// user-interface thread) before its outcome is told. What comes to this
+// process that way from a program started to run on its own is reaped once
+// it has ended; so is a child of its own that left its session (one this
+// process waits for by its id then finds nothing to wait for).
 UINT_PTR StartWatchedProgram(const ArgVector& argv, const std::string& directory, int nTimeoutMs, HWND hWnd, UINT nMsg);
+// How long a start waits for the watcher's word that the program runs
+// (2 s): a watcher that has not said it by then is taken to have started the
+// program. Changes it, for tests, and returns the old limit.
+int SetWatcherWordLimit(int nMilliseconds);
 inline ProgramRun WatchedProgramRun(LPARAM lParam) { return ProgramRun(LOWORD(DWORD(lParam))); }
 // The exit code of a program that finished; -1 when a signal ended it.
 inline int WatchedProgramExitCode(LPARAM lParam) { return short(HIWORD(DWORD(lParam))); }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/types.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -23,12 +24,14 @@ struct Process {
     pid_t ppid = 0;
     pid_t pgrp = 0;
     pid_t session = 0;
-    bool bEnded = false;  // a zombie, or on its way out: nothing to end
+    unsigned long long start = 0;  // clock ticks after boot: tells it from a later process of its id
+    bool bEnded = false;           // a zombie, or on its way out: nothing to end
 };
 
-// One process's stat line: "pid (name) S ppid pgrp session ...". The name
-// may hold anything, blanks and parentheses too: the fields follow its last
-// ")". False when the process is gone or the line is not of that form.
+// One process's stat line: "pid (name) S ppid pgrp session ...", its start
+// time the 22nd field. The name may hold anything, blanks and parentheses
+// too: the fields follow its last ")". False when the process is gone or
+// the line is not of that form.
 inline bool ReadProcess(pid_t pid, Process& process)
 {
     char path[64];
@@ -52,10 +55,14 @@ inline bool ReadProcess(pid_t pid, Process& process)
     const long ppid = std::strtol(p + 4, &end, 10);
     const long pgrp = std::strtol(end, &end, 10);
     const long session = std::strtol(end, &end, 10);
+    // Fields 7 to 21 come before the start time.
+    for (int field = 7; field <= 21; ++field)
+        std::strtoll(end, &end, 10);
     process.pid = pid;
     process.ppid = pid_t(ppid);
     process.pgrp = pid_t(pgrp);
     process.session = pid_t(session);
+    process.start = std::strtoull(end, nullptr, 10);
     process.bEnded = state == 'Z' || state == 'X' || state == 'x';
     return true;
 }
@@ -78,23 +85,57 @@ inline std::vector<Process> List()
     return processes;
 }
 
-// One round of ending: every live process below root (its children, theirs
-// and so on), every one in process group `group` or session `session` (0:
-// none) and every one below those, is stopped first, so that none of them
-// can start another meanwhile, then killed. root itself and this process
-// are left. The number of processes sent the signals: 0 when none is left.
+// What is to be ended, round after round: every process below root (its
+// children, theirs and so on), every one in process group `group` or
+// session `session` (0: none), every one `alsoEnd` names, and every one
+// below those; root itself and this process are left, and so is every
+// process started before `notBefore` (a tree that began then holds none of
+// them, whatever ids its processes had).
+struct Ending {
+    pid_t root = 0;
+    pid_t group = 0;
+    pid_t session = 0;
+    std::function<bool(const Process&)> alsoEnd;
+    unsigned long long notBefore = 0;
+
+    // The processes already sent the end, by id and start time: one sent
+    // SIGKILL can neither run nor start another any more, so it is not
+    // looked for again while it goes.
+    struct Key {
+        pid_t pid;
+        unsigned long long start;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const
+        {
+            return std::hash<unsigned long long>()(key.start * 4194304u + unsigned(key.pid));
+        }
+    };
+    std::unordered_set<Key, KeyHash> ended;
+};
+
+// One round of ending: every live process of the ending not yet sent the
+// end is stopped first, so that none of them can start another meanwhile,
+// then killed. The number of processes sent the signals: 0 when every one
+// that is left has been sent them in an earlier round, so nothing of the
+// tree can run any more (the killed ones may still be on their way out).
 // A round costs one pass over /proc, whatever the number of processes.
-inline size_t EndRound(pid_t root, pid_t group, pid_t session)
+inline size_t EndRound(Ending& ending)
 {
     const std::vector<Process> processes = List();
     std::unordered_map<pid_t, std::vector<pid_t>> children;
     std::vector<pid_t> todo;
     for (const Process& process : processes) {
+        if (process.start < ending.notBefore)
+            continue;
         children[process.ppid].push_back(process.pid);
-        if ((group > 0 && process.pgrp == group) || (session > 0 && process.session == session))
+        if ((ending.group > 0 && process.pgrp == ending.group) ||
+            (ending.session > 0 && process.session == ending.session) || (ending.alsoEnd && ending.alsoEnd(process)))
             todo.push_back(process.pid);
     }
-    todo.push_back(root);
+    if (ending.root > 0)
+        todo.push_back(ending.root);
     std::unordered_set<pid_t> below;
     while (!todo.empty()) {
         const pid_t pid = todo.back();
@@ -105,11 +146,11 @@ inline size_t EndRound(pid_t root, pid_t group, pid_t session)
         if (it != children.end())
             todo.insert(todo.end(), it->second.begin(), it->second.end());
     }
-    below.erase(root);
+    below.erase(ending.root);
     below.erase(::getpid());
     std::vector<pid_t> targets;
     for (const Process& process : processes)
-        if (!process.bEnded && below.count(process.pid))
+        if (!process.bEnded && below.count(process.pid) && ending.ended.insert({process.pid, process.start}).second)
             targets.push_back(process.pid);
     for (const pid_t pid : targets)
         ::kill(pid, SIGSTOP);

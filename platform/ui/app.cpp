@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include <utility>
+
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
@@ -117,9 +119,14 @@ int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT)
         else if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL)
             nType |= MB_ICONQUESTION;
     }
-    CWnd* owner = m_pMainWnd ? m_pMainWnd->GetLastActivePopup() : nullptr;
-    return MessageBox(owner ? owner->m_hWnd : nullptr, lpszPrompt, m_pszAppName ? m_pszAppName : "", nType);
+    HWND hOwner = TakeMessageBoxOwner();
+    if (!hOwner)
+        if (CWnd* owner = m_pMainWnd ? m_pMainWnd->GetLastActivePopup() : nullptr)
+            hOwner = owner->m_hWnd;
+    return MessageBox(hOwner, lpszPrompt, m_pszAppName ? m_pszAppName : "", nType);
 }
+
+HWND CWinApp::TakeMessageBoxOwner() { return std::exchange(m_hBoxOwner, nullptr); }
 
 void CWinApp::WinHelp(DWORD dwData, UINT nCmd)
 {
@@ -291,6 +298,18 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp)
     // holds: its caption, owned by the window with the focus.
     CWnd* focus = CWnd::GetFocus();
     return MessageBox(focus ? focus->m_hWnd : nullptr, lpszText, "Velnaro", nType);
+}
+
+int AfxMessageBox(const CWnd* pOwner, LPCTSTR lpszText, UINT nType, UINT nIDHelp)
+{
+    const HWND hOwner = pOwner ? pOwner->m_hWnd : nullptr;
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return MessageBox(hOwner, lpszText, "Velnaro", nType);
+    app->m_hBoxOwner = hOwner;
+    const int nAnswer = app->DoMessageBox(lpszText, nType, nIDHelp);
+    app->m_hBoxOwner = nullptr;
+    return nAnswer;
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)

@@ -36,6 +36,9 @@ public:
     virtual BOOL OnIdle(LONG lCount);
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
     virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+    // The window a window's own box was asked for (AfxMessageBox with an
+    // owner), taken once by DoMessageBox; null when none was given.
+    HWND TakeMessageBoxOwner();
     virtual void WinHelp(DWORD dwData, UINT nCmd = HELP_CONTEXT);
     virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL bEndSession);
@@ -73,6 +76,10 @@ protected:
     CString m_strExeName;
     CString m_strHelpFile;
     DECLARE_MESSAGE_MAP()
+
+private:
+    friend int AfxMessageBox(const CWnd* pOwner, LPCTSTR lpszText, UINT nType, UINT nIDHelp);
+    HWND m_hBoxOwner = nullptr;
 };
 
 // Runs the application object: InitInstance, then Run (or ExitInstance when
@@ -84,6 +91,11 @@ void AfxPostQuitMessage(int nExitCode);
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = 0, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = 0, UINT nIDHelp = UINT(-1));
+// A window's own question or message (its close question, its document's
+// save question): as AfxMessageBox, but the box belongs to that window
+// whichever window has the keyboard focus, so a close of the window asked
+// while it is up is refused and the answer stays the user's.
+int AfxMessageBox(const CWnd* pOwner, LPCTSTR lpszText, UINT nType = 0, UINT nIDHelp = 0);
 
 // The system help viewer does not exist here: every request tells the user
 // so. The last request is kept for tests.

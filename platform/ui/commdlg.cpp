@@ -4,6 +4,9 @@
 #include "platform/base/ownfiles.h"
 #include "platform/ui/wnd_p.h"
 
+#include "platform/base/filesystem.h"
+#include "platform/base/safefile.h"
+
 #include "platform/draw/dc_p.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/messages.h"
@@ -65,7 +68,7 @@ bool RunQtDialog(QDialog& d)
     QObject::connect(&d, &QDialog::finished, &d, [&done] { done = true; });
     d.show();
     CWnd* pOwner = d.parentWidget() ? WndFromWidget(d.parentWidget()->window()) : nullptr;
-    RunModalLoop([&done] { return !done; }, pOwner ? pOwner->m_hWnd : nullptr);
+    RunModalLoop([&done] { return !done; }, pOwner ? pOwner->m_hWnd : nullptr, FALSE, [&d] { d.reject(); });
     return d.result() == QDialog::Accepted;
 }
 
@@ -496,6 +499,10 @@ CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd
 
 struct CPrintDialog::Printer {
     QPrinter printer{QPrinter::HighResolution};
+    // While a job prints to a file: the file chosen, and the file of the
+    // job's own beside it that the printer writes.
+    QString strTarget;
+    CString strPartial;
 };
 
 CPrintDialog::~CPrintDialog() = default;
@@ -509,12 +516,40 @@ CPrintDialog::Printer& CPrintDialog::GetPrinter()
 
 BOOL CPrintDialog::CreatePrinterDC(CDC& dc)
 {
-    if (!AttachDevice(dc, &GetPrinter().printer)) {
+    Printer& p = GetPrinter();
+    if (p.strPartial.IsEmpty() && !p.printer.outputFileName().isEmpty()) {
+        // The job prints into a file of its own beside the one chosen, which
+        // takes its place only once every page is in it.
+        p.strTarget = p.printer.outputFileName();
+        p.strPartial = CreateUniqueFile(FromQString(p.strTarget) + ".", ".part");
+        if (p.strPartial.IsEmpty()) {
+            p.strTarget.clear();
+            return FALSE;
+        }
+        p.printer.setOutputFileName(ToQString(p.strPartial));
+    }
+    if (!AttachDevice(dc, &p.printer)) {
         dc.Detach();
+        EndPrinting(FALSE);
         return FALSE;
     }
     dc.m_bPrinting = TRUE;
     return TRUE;
+}
+
+BOOL CPrintDialog::EndPrinting(BOOL bDone)
+{
+    Printer& p = GetPrinter();
+    if (p.strPartial.IsEmpty())
+        return TRUE;
+    const CString strPartial = p.strPartial, strTarget = FromQString(p.strTarget);
+    p.printer.setOutputFileName(p.strTarget);
+    p.strPartial.Empty();
+    p.strTarget.clear();
+    if (bDone && SyncFile(strPartial) && ReplaceFileWith(strPartial, strTarget))
+        return TRUE;
+    RemoveFile(strPartial);
+    return !bDone;
 }
 
 CRect CPrintDialog::GetPrintableRect(int nDpiX, int nDpiY)
@@ -539,7 +574,11 @@ CString CPrintDialog::GetDeviceName()
     return FromQString(printer.printerName());
 }
 
-CString CPrintDialog::GetPortName() { return FromQString(GetPrinter().printer.outputFileName()); }
+CString CPrintDialog::GetPortName()
+{
+    const Printer& p = GetPrinter();
+    return FromQString(p.strPartial.IsEmpty() ? p.printer.outputFileName() : p.strTarget);
+}
 
 int CPrintDialog::GetFromPage() const { return PrintRange() ? m_pd.nFromPage : -1; }
 

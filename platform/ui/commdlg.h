@@ -207,6 +207,13 @@ public:
     // Starts drawing on the chosen printer; FALSE when it cannot start (no
     // printer, a file that cannot be written).
     BOOL CreatePrinterDC(CDC& dc);
+    // Ends the job CreatePrinterDC started, once the device context has
+    // ended it (bDone: EndDoc, every page printed) or given it up (AbortDoc).
+    // A file the job printed to takes the chosen name only when the job was
+    // done whole: a cancelled or failed job leaves no file behind, and a
+    // file that had the name before stays as it was. FALSE when a done job's
+    // file could not be put in place.
+    BOOL EndPrinting(BOOL bDone);
     // The printer's printable area at the given resolution.
     CRect GetPrintableRect(int nDpiX, int nDpiY);
     // The dialog's print-to-file choice: a PDF file at the path.

@@ -7,6 +7,7 @@
 
 #include "platform/draw/qtstr_p.h"
 #include "platform/ui/lineedit_p.h"
+#include "platform/ui/textedit_p.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wndtable.h"
 
@@ -15,7 +16,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSlider>
 #include <cstring>
@@ -64,7 +64,7 @@ void SetText(QWidget* w, const QString& text)
         g->setTitle(text);
     else if (auto* e = dynamic_cast<CLineEditWidget*>(w))
         e->setText(text);
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+    else if (auto* p = dynamic_cast<CTextEditWidget*>(w))
         p->setPlainText(text);
     else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable())
         c->setEditText(text);
@@ -115,7 +115,7 @@ BOOL HandleControlMessage(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam
     if (HandleUpDownMessage(w, message, wParam, lParam, r))
         return TRUE;
     auto* line = dynamic_cast<CLineEditWidget*>(w);
-    auto* multi = qobject_cast<QPlainTextEdit*>(w);
+    auto* multi = dynamic_cast<CTextEditWidget*>(w);
     auto* button = qobject_cast<QAbstractButton*>(w);
     auto* list = qobject_cast<QListWidget*>(w);
     auto* combo = qobject_cast<QComboBox*>(w);

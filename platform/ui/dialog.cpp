@@ -14,13 +14,13 @@
 #include "platform/ui/wndtable.h"
 #include "platform/ui/wndwidget_p.h"
 #include "platform/ui/lineedit_p.h"
+#include "platform/ui/textedit_p.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -194,7 +194,7 @@ void FocusFirstTabStop(CWnd* pDlg)
         if (!w || !(ctl->GetStyle() & WS_TABSTOP) || w->isHidden() || !w->isEnabled())
             continue;
         w->setFocus(Qt::TabFocusReason);
-        if (dynamic_cast<CLineEditWidget*>(w) || qobject_cast<QPlainTextEdit*>(w))
+        if (dynamic_cast<CLineEditWidget*>(w) || dynamic_cast<CTextEditWidget*>(w))
             ::SendMessage(h, EM_SETSEL, 0, -1);
         return;
     }
@@ -348,7 +348,10 @@ static void RunModalWindow(CWnd* pDlg, CWnd* pOwner, const BOOL& bEnded, const M
             });
     }
     CWnd* pTop = pOwner ? pOwner->GetTopLevelParent() : nullptr;
-    RunModalLoop([h, &bEnded] { return IsWindow(h) && !bEnded; }, pTop ? pTop->m_hWnd : nullptr);
+    // Ended from outside (its window closes) as by the user's Escape: the
+    // dialog's own Cancel runs, and may ask and keep it.
+    RunModalLoop([h, &bEnded] { return IsWindow(h) && !bEnded; }, pTop ? pTop->m_hWnd : nullptr, FALSE,
+                 [h] { ::SendMessage(h, WM_COMMAND, IDCANCEL, 0); });
 }
 
 INT_PTR CDialog::DoModal()
@@ -875,6 +878,28 @@ void CPropertySheet::PressButton(int nButton)
         EndDialog(IDCANCEL);
         break;
     }
+}
+
+BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // Escape, and an end from outside, are the Cancel button: the pages
+    // hear of it (they may ask), and the sheet may refuse it.
+    if (LOWORD(wParam) == IDCANCEL) {
+        PressButton(PSBTN_CANCEL);
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The close box too, unless a question of the sheet is up.
+    if (message == WM_CLOSE) {
+        if (DeferCloseUnderModal(m_hWnd, message, wParam, lParam) == CloseDecision::now)
+            PressButton(PSBTN_CANCEL);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CPropertySheet::EndDialog(int nEndID)

@@ -357,6 +357,8 @@ public:
 
 protected:
     HWIDGET CreateWidget(HWIDGET hParent, const CREATESTRUCT& cs) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL Activate(int nPage);
     void UpdateButtons();
     void GoTo(LRESULT target, int step);

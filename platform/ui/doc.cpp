@@ -220,7 +220,13 @@ BOOL CDocument::SaveModified()
     CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
     if (name.IsEmpty())
         LookupString(AFX_IDS_UNTITLED, name);
-    switch (AfxMessageBox(FormatPrompt(AFX_IDP_ASK_TO_SAVE, name), MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
+    // The question is the document's frame's, whichever window has the
+    // focus: a close of that frame asked meanwhile waits for the answer.
+    CFrameWnd* pFrame = nullptr;
+    for (CView* v : m_viewList)
+        if ((pFrame = v->GetParentFrame()) != nullptr)
+            break;
+    switch (AfxMessageBox(pFrame, FormatPrompt(AFX_IDP_ASK_TO_SAVE, name), MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
     case IDCANCEL: return FALSE;
     case IDYES: return DoFileSave();
     default: return TRUE;

@@ -1,4 +1,4 @@
-// Edit controls: one line (CLineEditWidget) or several (QPlainTextEdit).
+// Edit controls: one line (CLineEditWidget) or several (CTextEditWidget).
 #include "platform/ui/controls_p.h"
 
 #include "platform/draw/look_p.h"
@@ -6,18 +6,13 @@
 #include "platform/ui/ctlcolor.h"
 #include "platform/ui/lineedit_p.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/textedit_p.h"
 #include "platform/ui/wndtable.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextOption>
 #include <algorithm>
 #include <type_traits>
 
@@ -76,7 +71,7 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         if (TakeParentColours()) {
-            if constexpr (std::is_base_of_v<QPlainTextEdit, Base>) {
+            if constexpr (std::is_base_of_v<CTextEditWidget, Base>) {
                 QPainter painter(this->viewport());
                 painter.fillRect(e->rect(), this->palette().color(QPalette::Base));
             }
@@ -132,87 +127,15 @@ private:
 };
 }  // namespace
 
-namespace {
-// The lines of a multi-line control break at spaces, and a word longer than
-// the line anywhere. Qt finds where such a word breaks by looking along the
-// rest of the word for every line it makes, so one unbroken word of a
-// megabyte took minutes; while the text holds a word longer than
-// kLongestWord the control breaks every line at any character instead,
-// which costs as much as the text is long. Only spaces and tabs end a word
-// here: whatever else may break a line, a word counted too long is merely
-// broken anywhere.
-class CEditLayout : public QPlainTextDocumentLayout {
-public:
-    static constexpr int kLongestWord = 4096;
-
-    // Lays out the edit's text from now on.
-    explicit CEditLayout(QPlainTextEdit* pEdit) : QPlainTextDocumentLayout(new QTextDocument(pEdit)), m_pEdit(pEdit)
-    {
-        document()->setDocumentLayout(this);
-        pEdit->setDocument(document());
-        pEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    }
-
-    void documentChanged(int from, int charsRemoved, int charsAdded) override
-    {
-        if (m_bSwitching) {
-            m_bLaidOutWhole = true;
-        } else {
-            QTextDocument* pDoc = document();
-            const QTextBlock first = pDoc->findBlock(from), last = pDoc->findBlock(from + charsAdded);
-            const bool bLong = HasLongWord(first, last.isValid() ? last.next() : QTextBlock()) ||
-                               (m_bAnywhere && HasLongWord(pDoc->begin(), QTextBlock()));
-            if (bLong != m_bAnywhere) {
-                // The document lays itself out again whole with the new
-                // breaks, through this function: this change with the rest.
-                m_bAnywhere = bLong;
-                m_bSwitching = true;
-                m_bLaidOutWhole = false;
-                m_pEdit->setWordWrapMode(bLong ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-                m_bSwitching = false;
-                if (m_bLaidOutWhole)
-                    return;
-            }
-        }
-        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
-    }
-
-private:
-    // TRUE when a block from first up to (not including) end holds a word
-    // longer than kLongestWord.
-    static bool HasLongWord(QTextBlock block, const QTextBlock& end)
-    {
-        for (; block.isValid() && block != end; block = block.next()) {
-            if (block.length() <= kLongestWord)
-                continue;
-            const QString text = block.text();
-            int run = 0;
-            for (const QChar c : text) {
-                run = c == u' ' || c == u'\t' ? 0 : run + 1;
-                if (run > kLongestWord)
-                    return true;
-            }
-        }
-        return false;
-    }
-
-    QPlainTextEdit* m_pEdit;
-    bool m_bAnywhere = false;
-    bool m_bSwitching = false;
-    bool m_bLaidOutWhole = false;
-};
-}  // namespace
-
 QWidget* CreateEditWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const CREATESTRUCT& cs)
 {
     const HWND self = pWnd->m_hWnd;
     auto notify = [self](UINT code) { NotifyParent(self, code); };
     if (style & ES_MULTILINE) {
-        auto* e = new TEditWidget<QPlainTextEdit>(self, pWnd, pParent);
-        new CEditLayout(e);
+        auto* e = new TEditWidget<CTextEditWidget>(self, pWnd, pParent);
         e->setPlainText(FromCrLf(cs.lpszName));
         e->setReadOnly(style & ES_READONLY);
-        QObject::connect(e, &QPlainTextEdit::textChanged, e, [notify] { notify(EN_CHANGE); });
+        e->m_onChanged = [notify] { notify(EN_CHANGE); };
         return e;
     }
     // The text limit holds for typing only; WM_SETTEXT may set more, as on
@@ -225,53 +148,31 @@ QWidget* CreateEditWidget(CWnd* pWnd, QWidget* pParent, DWORD style, const CREAT
     return e;
 }
 
-namespace {
-// A multi-line control holds LF line ends; the program counts CR LF. These
-// turn a position in the program's count into the control's and back.
-int ToWidgetPos(const QString& text, int pos)
-{
-    int crlf = 0, i = 0;
-    for (; i < text.size() && crlf < pos; ++i)
-        crlf += text[i] == u'\n' ? 2 : 1;
-    return i;
-}
-
-int FromWidgetPos(const QString& text, int pos)
-{
-    pos = std::clamp(pos, 0, int(text.size()));
-    return pos + int(text.left(pos).count(u'\n'));
-}
-}  // namespace
-
 BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r)
 {
     auto* line = dynamic_cast<CLineEditWidget*>(w);
-    auto* multi = qobject_cast<QPlainTextEdit*>(w);
+    auto* multi = dynamic_cast<CTextEditWidget*>(w);
     switch (message) {
     case EM_SETSEL: {
+        // A multi-line control holds LF line ends; the program counts CR LF.
         int a = int(wParam), b = int(lParam);
         if (multi) {
-            const QString text = multi->toPlainText();
             if (a >= 0)
-                a = ToWidgetPos(text, a);
+                a = multi->PositionFromCrLf(a);
             if (b >= 0)
-                b = ToWidgetPos(text, b);
+                b = multi->PositionFromCrLf(b);
         }
-        int len = line ? int(line->text().size()) : int(multi->toPlainText().size());
+        int len = line ? int(line->text().size()) : multi->length();
         if (a == -1) {
-            a = b = line ? line->cursorPosition() : multi->textCursor().position();
+            a = b = line ? line->cursorPosition() : multi->cursorPosition();
         }
         if (b < 0 || b > len)
             b = len;
         a = std::clamp(a, 0, len);
         if (line)
             line->setSelection(a, b - a);
-        else {
-            QTextCursor c = multi->textCursor();
-            c.setPosition(a);
-            c.setPosition(b, QTextCursor::KeepAnchor);
-            multi->setTextCursor(c);
-        }
+        else
+            multi->setSelection(a, b);
         return TRUE;
     }
     case EM_GETSEL: {
@@ -280,9 +181,8 @@ BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, L
             a = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
             b = line->hasSelectedText() ? line->selectionEnd() : a;
         } else {
-            const QString text = multi->toPlainText();
-            a = FromWidgetPos(text, multi->textCursor().selectionStart());
-            b = FromWidgetPos(text, multi->textCursor().selectionEnd());
+            a = multi->PositionToCrLf(multi->selectionStart());
+            b = multi->PositionToCrLf(multi->selectionEnd());
         }
         if (wParam)
             *reinterpret_cast<DWORD*>(wParam) = DWORD(a);
@@ -315,10 +215,10 @@ BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, L
             multi->ensureCursorVisible();
         *r = TRUE;
         return TRUE;
-    case EM_CANUNDO: *r = line ? line->isUndoAvailable() : multi->document()->isUndoAvailable(); return TRUE;
+    case EM_CANUNDO: *r = line ? line->isUndoAvailable() : multi->isUndoAvailable(); return TRUE;
     case EM_UNDO:
     case WM_UNDO:
-        *r = line ? line->isUndoAvailable() : multi->document()->isUndoAvailable();
+        *r = line ? line->isUndoAvailable() : multi->isUndoAvailable();
         if (line)
             line->undo();
         else
@@ -346,11 +246,8 @@ BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, L
         // Removes the selection only, as the Delete key does.
         if (line && line->hasSelectedText())
             line->del();
-        else if (multi && multi->textCursor().hasSelection()) {
-            QTextCursor c = multi->textCursor();
-            c.removeSelectedText();
-            multi->setTextCursor(c);
-        }
+        else if (multi && multi->hasSelectedText())
+            multi->removeSelectedText();
         return TRUE;
     case WM_SETREDRAW:
         w->setUpdatesEnabled(wParam != 0);
@@ -361,13 +258,13 @@ BOOL HandleEditMessage(QWidget* w, UINT message, WPARAM wParam, LPARAM lParam, L
         // The default handling: the edit menu (see the widget).
         w->setProperty("velnaroEditMenu", true);
         return TRUE;
-    case EM_GETLINECOUNT: *r = multi ? multi->document()->blockCount() : 1; return TRUE;
-    case EM_GETMODIFY: *r = line ? line->isModified() : multi->document()->isModified(); return TRUE;
+    case EM_GETLINECOUNT: *r = multi ? multi->paragraphCount() : 1; return TRUE;
+    case EM_GETMODIFY: *r = line ? line->isModified() : multi->isModified(); return TRUE;
     case EM_SETMODIFY:
         if (line)
             line->setModified(wParam);
         else
-            multi->document()->setModified(wParam);
+            multi->setModified(wParam);
         return TRUE;
     }
     return FALSE;

@@ -2,23 +2,20 @@
 // layout of the characters from the first one shown to the box's right edge.
 #include "platform/ui/lineedit_p.h"
 
-#include <QAction>
+#include "platform/ui/editparts_p.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
-#include <QTextBoundaryFinder>
 #include <QTextLine>
 #include <QTextOption>
 
@@ -29,9 +26,6 @@ constexpr int kVerticalMargin = 1;
 // The most characters laid out at once, whatever their widths: a run of
 // characters that take no room stops here.
 constexpr int kMostLaidOut = 4096;
-// How far a move by words and by characters looks from the cursor.
-constexpr int kWordReach = 256;
-constexpr int kClusterReach = 32;
 // The text the input method is told around the cursor, each side.
 constexpr int kSurroundingReach = 256;
 
@@ -49,31 +43,6 @@ void LayOut(QTextLayout& layout, const QString& text, const QFont& font, Qt::Lay
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-}
-
-bool IsStandardKey(QKeyEvent* e, std::initializer_list<QKeySequence::StandardKey> keys)
-{
-    for (QKeySequence::StandardKey key : keys)
-        if (e->matches(key))
-            return true;
-    return false;
-}
-
-// Text a key types: printable, and not a Control chord (AltGr, which is
-// Control and Alt together, types).
-bool IsTypedText(QKeyEvent* e)
-{
-    const QString text = e->text();
-    if (text.isEmpty())
-        return false;
-    const QChar c = text.at(0);
-    if (c.category() == QChar::Other_Format)
-        return true;
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::ControlModifier || mods == (Qt::ShiftModifier | Qt::ControlModifier))
-        return false;
-    return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
-           (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
 }
 }  // namespace
 
@@ -390,46 +359,13 @@ void CLineEditWidget::setPassword(bool bPassword)
 
 // ---- moves by characters and words ------------------------------------------
 
-int CLineEditWidget::NextChar(int nPos) const
-{
-    const int nSize = int(m_text.size());
-    if (nPos >= nSize)
-        return nSize;
-    const int nCount = std::min(nSize - nPos, kClusterReach);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.mid(nPos, nCount));
-    const qsizetype n = finder.toNextBoundary();
-    return nPos + (n > 0 ? int(n) : nCount);
-}
+int CLineEditWidget::NextChar(int nPos) const { return NextCharIn(m_text, nPos); }
 
-int CLineEditWidget::PreviousChar(int nPos) const
-{
-    if (nPos <= 0)
-        return 0;
-    const int nStart = std::max(0, nPos - kClusterReach);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.mid(nStart, nPos - nStart));
-    finder.toEnd();
-    const qsizetype n = finder.toPreviousBoundary();
-    return n >= 0 ? nStart + int(n) : nStart;
-}
+int CLineEditWidget::PreviousChar(int nPos) const { return PreviousCharIn(m_text, nPos); }
 
-int CLineEditWidget::NextWord(int nPos) const
-{
-    const int nSize = int(m_text.size());
-    if (nPos >= nSize)
-        return nSize;
-    const int nCount = std::min(nSize - nPos, kWordReach);
-    QTextLayout layout(m_text.mid(nPos, nCount));
-    return nPos + layout.nextCursorPosition(0, QTextLayout::SkipWords);
-}
+int CLineEditWidget::NextWord(int nPos) const { return NextWordIn(m_text, nPos); }
 
-int CLineEditWidget::PreviousWord(int nPos) const
-{
-    if (nPos <= 0)
-        return 0;
-    const int nStart = std::max(0, nPos - kWordReach);
-    QTextLayout layout(m_text.mid(nStart, nPos - nStart));
-    return nStart + layout.previousCursorPosition(nPos - nStart, QTextLayout::SkipWords);
-}
+int CLineEditWidget::PreviousWord(int nPos) const { return PreviousWordIn(m_text, nPos); }
 
 void CLineEditWidget::SelectWordAt(int nPos)
 {
@@ -949,40 +885,22 @@ void CLineEditWidget::focusOutEvent(QFocusEvent* e)
 
 void CLineEditWidget::contextMenuEvent(QContextMenuEvent* e)
 {
-    auto* pMenu = new QMenu(this);
-    pMenu->setObjectName(QStringLiteral("qt_edit_menu"));
-    pMenu->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<CLineEditWidget> self(this);
-    auto add = [&](const char* pszText, QKeySequence::StandardKey key, bool bEnabled,
-                   std::function<void(CLineEditWidget&)> act) {
-        QString text = QCoreApplication::translate("QLineEdit", pszText);
-        const QString shortcut =
-            key == QKeySequence::UnknownKey ? QString() : QKeySequence(key).toString(QKeySequence::NativeText);
-        if (!shortcut.isEmpty())
-            text += u'\t' + shortcut;
-        QAction* pAction = pMenu->addAction(text);
-        pAction->setEnabled(bEnabled);
-        QObject::connect(pAction, &QAction::triggered, pMenu, [self, act] {
-            if (self)
-                act(*self);
-        });
-    };
-    const bool bSelected = hasSelectedText();
-    if (!m_bReadOnly) {
-        add("&Undo", QKeySequence::Undo, isUndoAvailable(), [](CLineEditWidget& w) { w.undo(); });
-        add("&Redo", QKeySequence::Redo, isRedoAvailable(), [](CLineEditWidget& w) { w.redo(); });
-        pMenu->addSeparator();
-        add("Cu&t", QKeySequence::Cut, bSelected && !m_bPassword, [](CLineEditWidget& w) { w.cut(); });
-    }
-    add("&Copy", QKeySequence::Copy, bSelected && !m_bPassword, [](CLineEditWidget& w) { w.copy(); });
-    if (!m_bReadOnly) {
-        add("&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
-            [](CLineEditWidget& w) { w.paste(); });
-        add("Delete", QKeySequence::UnknownKey, bSelected, [](CLineEditWidget& w) { w.del(); });
-    }
-    pMenu->addSeparator();
-    add("Select All", QKeySequence::SelectAll,
-        !m_text.isEmpty() && !(selectionStart() == 0 && selectionEnd() == int(m_text.size())),
-        [](CLineEditWidget& w) { w.selectAll(); });
-    pMenu->popup(e->globalPos());
+    CEditMenuState state;
+    state.bReadOnly = m_bReadOnly;
+    state.bCanUndo = isUndoAvailable();
+    state.bCanRedo = isRedoAvailable();
+    state.bCanCopy = hasSelectedText() && !m_bPassword;
+    state.bCanDelete = hasSelectedText();
+    state.bCanSelectAll = !m_text.isEmpty() && !(selectionStart() == 0 && selectionEnd() == int(m_text.size()));
+    PopUpEditMenu(this, e->globalPos(), state, [this](EditCommand command) {
+        switch (command) {
+        case EditCommand::undo: undo(); break;
+        case EditCommand::redo: redo(); break;
+        case EditCommand::cut: cut(); break;
+        case EditCommand::copy: copy(); break;
+        case EditCommand::paste: paste(); break;
+        case EditCommand::del: del(); break;
+        case EditCommand::selectAll: selectAll(); break;
+        }
+    });
 }

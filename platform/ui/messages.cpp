@@ -105,7 +105,10 @@ struct ModalOwner {
     HWND hOwner;
     size_t nDepth;
     bool bQuestion;  // a message box: only the user answers it
-    bool bEnd;       // its window was asked to close: the loop ends
+    // A dialog's: whether it still runs, and its own Cancel (none: a close
+    // of its window cannot end it).
+    const std::function<bool()>* pKeepRunning;
+    const std::function<void()>* pCancel;
 };
 std::vector<ModalOwner> g_modalOwners;
 // The loop depths the running nested waits began in, outermost first.
@@ -531,13 +534,15 @@ uint64_t GetLoopSliceStamp(LoopSerial serial)
     return it == g_loopStamps.end() ? 0 : it->second;
 }
 
-void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner, BOOL bQuestion)
+void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner, BOOL bQuestion,
+                  const std::function<void()>& cancel)
 {
     struct Owner {
-        Owner(HWND h, bool bQuestion) : bOwned(h != nullptr)
+        Owner(HWND h, bool bQuestion, const std::function<bool()>* pKeep, const std::function<void()>* pCancel)
+            : bOwned(h != nullptr)
         {
             if (bOwned)
-                g_modalOwners.push_back({h, g_loops.size(), bQuestion, false});
+                g_modalOwners.push_back({h, g_loops.size(), bQuestion, pKeep, pCancel});
         }
         ~Owner()
         {
@@ -545,14 +550,13 @@ void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner, BOOL bQ
                 g_modalOwners.pop_back();
         }
         bool bOwned;
-    } owner(hOwner, bQuestion != FALSE);
+    } owner(hOwner, bQuestion != FALSE, &keepRunning, cancel ? &cancel : nullptr);
     CMessageLoopScope scope;
     int saved = g_suspended;
     g_suspended = 0;
     ++g_modalDepth;
     Kick();
-    const size_t nOwner = g_modalOwners.size();
-    while (keepRunning() && !(owner.bOwned && g_modalOwners[nOwner - 1].bEnd))
+    while (keepRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     --g_modalDepth;
     g_suspended = saved;
@@ -582,40 +586,63 @@ CNestedWait::CNestedWait() { g_nestedWaits.push_back(g_loops.size() - 1); }
 
 CNestedWait::~CNestedWait() { g_nestedWaits.pop_back(); }
 
-BOOL DeferCloseUnderModal(HWND hWnd)
+namespace {
+// The first modal loop that runs for the window or a window it holds.
+size_t FirstModalOf(HWND hWnd)
+{
+    for (size_t i = 0; i < g_modalOwners.size(); ++i)
+        for (HWND h = g_modalOwners[i].hOwner; h; h = GetParent(h))
+            if (h == hWnd)
+                return i;
+    return SIZE_MAX;
+}
+}  // namespace
+
+CloseDecision DeferCloseUnderModal(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // A close asked inside a nested wait waits for its end as well.
     const size_t nWaitDepth = g_nestedWaits.empty() ? SIZE_MAX : g_nestedWaits.front();
-    for (size_t i = 0; i < g_modalOwners.size(); ++i)
-        for (HWND h = g_modalOwners[i].hOwner; h; h = GetParent(h))
-            if (h == hWnd) {
-                // A question of the window (or one asked inside its dialog)
-                // is the user's to answer: the close that came meanwhile is
-                // refused, and the window's own close asks again should the
-                // user want it.
-                for (size_t j = i; j < g_modalOwners.size(); ++j)
-                    if (g_modalOwners[j].bQuestion)
-                        return TRUE;
-                // Its dialogs end as cancelled; the window closes once they
-                // are gone.
-                for (size_t j = i; j < g_modalOwners.size(); ++j)
-                    g_modalOwners[j].bEnd = true;
-                Kick();
-                return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, std::min(g_modalOwners[i].nDepth, nWaitDepth));
-            }
-    if (nWaitDepth != SIZE_MAX)
-        return PostReleaseAt(hWnd, WM_CLOSE, 0, 0, nWaitDepth);
-    return FALSE;
+    const size_t nFirst = FirstModalOf(hWnd);
+    if (nFirst == SIZE_MAX) {
+        if (nWaitDepth == SIZE_MAX)
+            return CloseDecision::now;
+        PostReleaseAt(hWnd, message, wParam, lParam, nWaitDepth);
+        return CloseDecision::posted;
+    }
+    // A question of the window (or one asked inside its dialog) is the
+    // user's to answer: the close that came meanwhile is refused, and the
+    // window's own close asks again should the user want it.
+    for (size_t j = nFirst; j < g_modalOwners.size(); ++j)
+        if (g_modalOwners[j].bQuestion)
+            return CloseDecision::refused;
+    // Its dialogs end as the user's Cancel ends them, the innermost first:
+    // they may ask (that question is the dialog's), and one that stays keeps
+    // the window. The loops above the first stay where they are meanwhile:
+    // what is ended is only left when control gets back to them.
+    const size_t nDepth = g_modalOwners[nFirst].nDepth;
+    for (size_t j = g_modalOwners.size(); j-- > nFirst;) {
+        const ModalOwner dialog = g_modalOwners[j];
+        if (!dialog.pCancel)
+            return CloseDecision::refused;
+        (*dialog.pCancel)();
+        if (!IsWindow(hWnd) || (*dialog.pKeepRunning)())
+            return CloseDecision::refused;
+    }
+    Kick();
+    PostReleaseAt(hWnd, message, wParam, lParam, std::min(nDepth, nWaitDepth));
+    return CloseDecision::posted;
 }
 
-BOOL IsQuestionOpen(HWND hWnd)
+BOOL CanCloseAtOnce(HWND hWnd) { return g_nestedWaits.empty() && FirstModalOf(hWnd) == SIZE_MAX; }
+
+BOOL CloseWindowAtOnce(HWND hWnd)
 {
-    for (const ModalOwner& owner : g_modalOwners)
-        if (owner.bQuestion)
-            for (HWND h = owner.hOwner; h; h = GetParent(h))
-                if (h == hWnd)
-                    return TRUE;
-    return FALSE;
+    if (!IsWindow(hWnd))
+        return TRUE;
+    if (!CanCloseAtOnce(hWnd))
+        return FALSE;
+    SendMessage(hWnd, WM_CLOSE, 0, 0);
+    return !IsWindow(hWnd);
 }
 
 CMessagePumpSuspension::CMessagePumpSuspension() { ++g_suspended; }

@@ -79,21 +79,38 @@ private:
 
 // A modal loop: serves posted messages, timers and sockets until the
 // condition turns false. Dialogs and message boxes run through it, with the
-// top-level window they belong to as hOwner; a message box is a question.
-void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner = nullptr, BOOL bQuestion = FALSE);
-// A window does not finish closing under its own box: a WM_CLOSE for the
-// owner of a running modal loop (or a window holding it) is refused while a
+// top-level window they belong to as hOwner; a message box is a question. A
+// dialog gives its own Cancel (what the user's Cancel runs, which may ask
+// and keep the dialog), by which a close of its window ends it.
+void RunModalLoop(const std::function<bool()>& keepRunning, HWND hOwner = nullptr, BOOL bQuestion = FALSE,
+                  const std::function<void()>& cancel = {});
+
+// What a close asked for a window comes to while boxes, dialogs or nested
+// waits run: DeferCloseUnderModal decides, and the caller learns which.
+enum class CloseDecision {
+    now,      // nothing of the window waits: the close goes on at once
+    refused,  // nothing changes, nothing is posted
+    posted,   // the same close is posted again, to come once they are gone
+};
+// A window does not finish closing under its own box: a close of the owner
+// of a running modal loop (or of a window holding it) is refused while a
 // question runs there (the question stays open, and its answer stays the
-// user's); otherwise it ends those loops (dialogs, ended as cancelled) and is
-// posted again as a release of the loop they were shown from. Either way
-// TRUE is returned. Inside a CNestedWait every other WM_CLOSE is posted
-// again as a release of the loop the outermost such wait began in. The
-// window layer asks this for every WM_CLOSE.
-BOOL DeferCloseUnderModal(HWND hWnd);
-// Whether a message box of the window (or of a window it holds) is open: a
-// caller that would ask the window's own question again, or close it, waits
-// for the user's answer instead.
-BOOL IsQuestionOpen(HWND hWnd);
+// user's). Otherwise its dialogs are ended through their own Cancel,
+// innermost first: one that stays refuses the close, and when all have gone
+// the same message (a WM_CLOSE or a close of the window's own) is posted
+// again as a release of the loop they were shown from. Inside a CNestedWait
+// every other close is posted again as a release of the loop the outermost
+// such wait began in. The window layer asks this for every WM_CLOSE.
+CloseDecision DeferCloseUnderModal(HWND hWnd, UINT message = WM_CLOSE, WPARAM wParam = 0, LPARAM lParam = 0);
+// Whether a close of the window asked now goes on at once: no box or dialog
+// of the window (or of a window it holds) is open and no nested wait runs.
+BOOL CanCloseAtOnce(HWND hWnd);
+// For a caller who goes on only once the window has gone (the tool windows
+// closed for an exit or a change of user): the window closes as its close
+// box closes it when CanCloseAtOnce allows, and may still ask and stay;
+// otherwise the close is refused whole, nothing ended or posted. TRUE when
+// the window is gone.
+BOOL CloseWindowAtOnce(HWND hWnd);
 // Serves what is waiting now (Qt events, then queued messages); when nothing
 // was waiting, first waits up to waitMs for something to arrive.
 void PumpWaitingMessages(int waitMs = 0);

@@ -69,6 +69,7 @@ void CView::OnFilePrint()
     OnBeginPrinting(&dc, &info);
     if (dc.StartDoc(GetDocument() ? GetDocument()->GetTitle() : CString()) <= 0) {
         dc.AbortDoc();
+        info.m_pPD->EndPrinting(FALSE);
         AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
         OnEndPrinting(&dc, &info);
         return;
@@ -107,13 +108,19 @@ void CView::OnFilePrint()
     }
     if (bDialog && !bError && dlgPrinting.CheckAborted())
         bError = TRUE;
+    // A job cancelled or failed leaves no file that looks whole.
+    const CString strFile = info.m_pPD->PrintToFile() ? info.m_pPD->GetPortName() : CString();
+    BOOL bDone = FALSE;
     if (bError)
         dc.AbortDoc();
     else
-        dc.EndDoc();
+        bDone = dc.EndDoc() > 0;
+    const BOOL bPlaced = info.m_pPD->EndPrinting(bDone);
     if (bDialog)
         dlgPrinting.DestroyWindow();
     OnEndPrinting(&dc, &info);
+    if (!bPlaced || (!bError && !bDone && !strFile.IsEmpty()))
+        AfxMessageBox("The printed pages could not be saved to " + strFile + ".", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CView::OnFilePrintPreview()

@@ -330,7 +330,7 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CLOSE && DeferCloseUnderModal(m_hWnd))
+    if (message == WM_CLOSE && DeferCloseUnderModal(m_hWnd, message, wParam, lParam) != CloseDecision::now)
         return 0;
     CurrentMessages().push_back(MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}});
     LRESULT result = 0;

@@ -204,8 +204,8 @@ protected:
     }
     void TearDown() override
     {
-        WaitForCatchers();
-        RunEventsUntil([] { return !IsVirusCheckPending(); });
+        EXPECT_TRUE(WaitForCatchers());
+        EXPECT_TRUE(RunEventsUntil([] { return !IsVirusCheckPending(); })) << "a virus check never ended";
         delete GetCurrentBrowserDocument();
         ClearPageCache();
         SetCurrentURL(nullptr);

@@ -205,12 +205,13 @@ TEST_F(FileCatchTest, InlineImagesFromTheCacheAndFromFiles)
     }
     EXPECT_FALSE(m_pDoc->GetImage(0)->m_dwFlags & EF_FROMCACHE);
     EXPECT_TRUE(m_pDoc->GetImage(1)->m_dwFlags & EF_FROMCACHE);
-    RunEventsUntil(
+    EXPECT_TRUE(RunEventsUntil(
         [] {
             PollNextTask();
             return GetTaskCount() == 0;
         },
-        5000);
+        5000))
+        << "the page's tasks never ended";
 }
 
 // Navigation records visits with the pages' titles; Previous and Next move

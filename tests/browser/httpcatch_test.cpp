@@ -551,7 +551,8 @@ TEST_F(HttpCatchTest, RetrievalEndedWhileAskingForAPassword)
         SetTaskDrainLimit(10000);
     });
     BrowserNavigator().RetrieveAndShowDocument(server.Url("/private/c.html").c_str(), 1, 1);
-    RunEventsUntil([&] { return m_responder.Asked().size() == 3u; }, 5000);
+    ASSERT_TRUE(RunEventsUntil([&] { return m_responder.Asked().size() == 3u; }, 5000))
+        << "the third page's question never came";
     EXPECT_TRUE(WaitForCatchers());
     EXPECT_EQ(server.Connections(), 3);
     for (const std::string& request : server.Requests())

@@ -201,12 +201,13 @@ TEST_F(MemoryCatchTest, InlineImageFromAMemoryBuffer)
     CMemoryBuffer::Release(pPage->GetNumber());
     BrowserNavigator().RetrieveAndShowDocument(pPage->GetName(), 1, 1);
     ASSERT_TRUE(WaitForCatchers());
-    RunEventsUntil(
+    ASSERT_TRUE(RunEventsUntil(
         [] {
             PollNextTask();
             return GetTaskCount() == 0;
         },
-        5000);
+        5000))
+        << "the page's tasks never ended";
     ASSERT_EQ(Doc().GetImageCount(), 1);
     Element_IMG* pElement = Doc().GetImage(0);
     ASSERT_TRUE(pElement->HasImage());

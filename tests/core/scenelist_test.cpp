@@ -63,6 +63,7 @@ TEST_F(SceneListTest, RoundTripAndLengthPrefixes)
     EXPECT_EQ(back.Add("new.ovx", "Scene"), 2);
     back.Update(7, "x.ovx", "X");  // beyond the end: nothing
     back.Update(0, "desk2.ovx", "Desk");
+    ASSERT_TRUE(back.Write());
     CSceneList third = At();
     ASSERT_TRUE(third.Read());
     EXPECT_EQ(third.GetCount(), 3);

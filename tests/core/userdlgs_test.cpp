@@ -102,7 +102,7 @@ TEST_F(UserDialogs, RemovingTheCurrentOrTheLastUserIsRefused)
 {
     CUserSetupDlg dlg;
     dlg.TransferUsers(m_users, 1);
-    dlg.m_strCurrentDirectory = m_users.GetAt(0)->m_strDirectory;  // Zoe is logged in
+    dlg.m_pCurrentUser = m_users.GetAt(0);  // Zoe is logged in
     const CString adamDir = m_users.GetAt(1)->m_strDirectory;
     std::vector<std::string> start, afterRemove;
     CModalResponder r;
@@ -144,7 +144,7 @@ TEST_F(UserDialogs, RemovingTheCurrentOrTheLastUserIsRefused)
     single.TransferUsers(m_users, 1);
     delete static_cast<CUserInfo*>(single.m_users.GetAt(0));
     single.m_users.SetAt(0, nullptr);
-    single.m_strCurrentDirectory.Empty();
+    single.m_pCurrentUser = nullptr;
     CModalResponder r2;
     std::vector<std::string> rows;
     r2.AnswerDialog([&](CWnd* w) {
@@ -161,7 +161,7 @@ TEST_F(UserDialogs, AdministratorRightsOfOthersToggleButNotOnesOwn)
 {
     CUserSetupDlg dlg;
     dlg.TransferUsers(m_users, 1);
-    dlg.m_strCurrentDirectory = m_users.GetAt(0)->m_strDirectory;
+    dlg.m_pCurrentUser = m_users.GetAt(0);
     std::vector<std::string> rows;
     CModalResponder r;
     r.AnswerDialog([&](CWnd* w) {

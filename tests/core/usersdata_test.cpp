@@ -270,15 +270,16 @@ TEST_F(UsersDataTest, DeletedDirectoryIsReusedAndEditsApply)
     ASSERT_EQ(m_data.GetCount(), 3);
     WriteBytes(Users() + "U2/History.cbh", "h");
 
-    // The edited copies: the first renamed (directory in another case), the
-    // second removed, a new one added.
+    // The edited copies: the first renamed, the second removed, a new one
+    // added.
     CObArray edited;
     auto* pFirst = new CUserInfo;
     pFirst->Copy(*m_data.GetAt(0));
-    pFirst->m_strDirectory = "u1";
+    pFirst->m_pAccount = m_data.GetAt(0);
     pFirst->SetName("Boss");
     auto* pThird = new CUserInfo;
     pThird->Copy(*m_data.GetAt(2));
+    pThird->m_pAccount = m_data.GetAt(2);
     auto* pNew = new CUserInfo("D", "", 0, 0, 0, 4, FALSE);
     edited.Add(pFirst);
     edited.Add(nullptr);

@@ -136,12 +136,13 @@ struct AccessRights : RealProgram {
             answers.Answer(IDYES);
         theApp.OpenURL(("file://" + path).c_str());
         EXPECT_TRUE(WaitForPage());
-        RunEventsUntil(
+        EXPECT_TRUE(RunEventsUntil(
             [&] {
                 PollNextTask();
                 return GetTaskCount() <= nBefore;
             },
-            5000);
+            5000))
+            << "the page's tasks never ended";
         RunEventsFor(50);
         std::vector<std::string> asked;
         for (const ModalQuestion& q : answers.Asked())

@@ -406,7 +406,7 @@ TEST_F(BrowserFrameTest, ARefusedPageInAWindowWithoutAPageShowsTheRefusalAlone)
     // ended too.
     RunEventsUntil([&] { return enter.m_texts.size() >= 2; });
     ASSERT_TRUE(WaitForCatchers());
-    RunEventsUntil([&] { return enter.Settled(); });
+    ASSERT_TRUE(RunEventsUntil([&] { return enter.Settled(); })) << "the Enter that closed the box never settled";
     ASSERT_TRUE(WaitForCatchers());
     ASSERT_GE(enter.m_texts.size(), 2u);
     EXPECT_EQ(enter.m_texts[1], "SafeSurf caution level prohibits viewing this document.");

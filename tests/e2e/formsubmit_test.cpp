@@ -95,7 +95,8 @@ protected:
         const size_t nBefore = m_server.Requests().size();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
         QApplication::sendEvent(GetWidget(pControl->m_pWindow), &enter);
-        RunEventsUntil([&] { return m_server.Requests().size() > nBefore; }, 5000);
+        ASSERT_TRUE(RunEventsUntil([&] { return m_server.Requests().size() > nBefore; }, 5000))
+            << "the form was never submitted";
         EXPECT_TRUE(WaitForCatchers());
     }
     std::string Last()

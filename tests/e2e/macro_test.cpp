@@ -297,6 +297,16 @@ TEST_F(MacroStart, AddressBookMailFolderAndSiteLists)
     EXPECT_EQ(nQuick, 1);
     ASSERT_EQ(store.GetRouteCount(), 1);
     EXPECT_EQ(store.GetRouteAt(0)->m_strAddress, CString("news@quick.example"));
+    // A new folder for an address routed before takes the address's mail:
+    // its rule replaces the old one (a rule of its domain stays).
+    store.AddRoute(new CFolderRoute(store.GetRouteAt(0)->m_nFolderId, "Quick", "quick.example"));
+    ASSERT_TRUE(store.Save());
+    Run("<VELNARO mail_folder name=Later source=NEWS@Quick.Example>");
+    store.Load(TRUE);
+    std::vector<std::string> rules;
+    for (int i = 0; i < store.GetRouteCount(); ++i)
+        rules.push_back(store.GetRouteAt(i)->m_strAddress.str() + " " + store.GetRouteAt(i)->m_strFolderName.str());
+    EXPECT_EQ(rules, (std::vector<std::string>{"quick.example Quick", "NEWS@Quick.Example Later"}));
 
     CFtpConnectionArray sites;
     ASSERT_TRUE(LoadFtpSiteList(CString((Base() + "ftpsrvrs.dat").c_str()), sites));

@@ -109,13 +109,14 @@ protected:
             FilterTest::TearDown();
             return;
         }
-        WaitForCatchers();
-        RunEventsUntil(
+        EXPECT_TRUE(WaitForCatchers());
+        EXPECT_TRUE(RunEventsUntil(
             [] {
                 PollNextTask();
                 return GetTaskCount() == 0;
             },
-            5000);
+            5000))
+            << "the page's tasks never ended";
         delete GetCurrentBrowserDocument();
         RegisterMacroTools(nullptr);
         RegisterUserServices(nullptr);
@@ -136,12 +137,13 @@ protected:
     void ShowAndRun(const std::string& address)
     {
         BrowserNavigator().RetrieveAndShowDocument(address.c_str(), 1, 1);
-        RunEventsUntil(
+        ASSERT_TRUE(RunEventsUntil(
             [] {
                 PollNextTask();
                 return GetTaskCount() == 0;
             },
-            20000);
+            20000))
+            << "the page's last tag never ran";
     }
 
     QTemporaryDir m_web;

@@ -9,14 +9,17 @@
 #include "e2e/realprogram.h"
 #include "ftp/ftpdoc.h"
 #include "mail/addrbook.h"
+#include "mail/folderview.h"
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
+#include "mail/mailframe.h"
 #include "mail/msgframe.h"
 #include "mail/msgwindows.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
 #include "news/newssource.h"
 #include "platform/base/profile.h"
+#include "resources/commands.h"
 #include "resources/controls.h"
 #include "scene/monitors.h"
 #include "support/catchers.h"
@@ -212,6 +215,44 @@ TEST_F(MacroWords, EachToolWordReachesItsTool)
         EXPECT_EQ(GetCurrentBrowserDocument()->GetURL().GetText().str(), m_nginx.Url("/" + page));
         EXPECT_EQ(m_responder.Asked().size(), nAsked + size_t(c.nQuestions));
         c.expect();
+    }
+}
+
+// A folder a page makes, with "mail_folder" or with "newsroom"'s folder,
+// shows in the open mail window's folder tree at once: the store tells the
+// window, whatever made the folder.
+TEST_F(MacroWords, AFolderAPageMakesShowsInTheOpenMailWindowAtOnce)
+{
+    ClickSceneItem(ID_DESK_MAIL);
+    auto* pMail = dynamic_cast<CMailFrame*>(theApp.GetToolFrame(CVelnaroApp::toolMail));
+    ASSERT_NE(pMail, nullptr);
+    CFolderTree& tree = pMail->GetFolderView()->GetTree();
+    const auto rowsNamed = [&tree](const char* pszName) {
+        int n = 0;
+        for (int r = 0; r < tree.GetRowCount(); ++r)
+            n += tree.GetRowText(r).str() == pszName ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* word;
+        const char* tag;
+        const char* folder;
+        int nQuestions;  // answered Yes
+    };
+    const Case cases[] = {
+        {"mail_folder", "<VELNARO mail_folder name=Quick source=news@quick.example>", "Quick", 1},
+        {"newsroom", "<VELNARO newsroom monitor=1 folder=Lists name=\"Our list\">", "Lists", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        ASSERT_EQ(rowsNamed(c.folder), 0);
+        for (int i = 0; i < c.nQuestions; ++i)
+            m_responder.Answer(IDYES);
+        const std::string page = std::string(c.word) + "-folder.html";
+        EXPECT_TRUE(ShowPage(page, std::string("<TITLE>Welcome</TITLE><P>Setting up.") + c.tag,
+                             [&] { return rowsNamed(c.folder) > 0; }));
+        EXPECT_EQ(rowsNamed(c.folder), 1);
+        EXPECT_EQ(CountTopFolders(c.folder), 1);
     }
 }
 

@@ -186,18 +186,21 @@ int RunChild(const std::string& mode, const std::string& report)
         };
         if (frame && Has(mode, "receive")) {
             frame->SendMessage(WM_COMMAND, ID_MAIL_SEND_RECEIVE, 0);
-            RunEventsUntil([&] { return frame->IsTransferring(); }, 5000);
+            EXPECT_TRUE(RunEventsUntil([&] { return frame->IsTransferring(); }, 5000))
+                << "Send and Receive never began";
             if (Has(mode, "compose")) {
                 CDMFolder& store = *frame->GetFolderView()->GetStore();
-                RunEventsUntil([&] { return store.FindFolder(CDMFolder::idSent)->GetMessageCount() >= 2; }, 60000);
+                EXPECT_TRUE(
+                    RunEventsUntil([&] { return store.FindFolder(CDMFolder::idSent)->GetMessageCount() >= 2; }, 60000))
+                    << "the first messages were never sent";
                 frame->OnFileComposed(TRUE, OutgoingMessage("composed meanwhile").release(), nullptr);
             }
-            idle();
+            EXPECT_TRUE(idle()) << "Send and Receive never ended";
         }
         if (frame && Has(mode, "reload")) {
             responder.Answer(IDYES);
             frame->SendMessage(WM_COMMAND, ID_MAIL_RELOAD_BACKUP, 0);
-            idle();
+            EXPECT_TRUE(idle()) << "the backup's reload never ended";
         }
         if (Has(mode, "book")) {
             if (CDMAddrBook* pBook = AcquireAddressBook()) {

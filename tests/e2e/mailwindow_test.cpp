@@ -22,6 +22,9 @@
 #include "resources/controls.h"
 #include "resources/templates.h"
 #include "support/columnlistrow.h"
+#include "support/testports.h"
+
+#include "../mail/popserver.h"
 
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
@@ -261,6 +264,79 @@ TEST_F(MailWindow, TheAttachmentButtonShowsThatFilesAreAttached)
     ASSERT_EQ(pCompose->m_pHeader->m_attachmentNames.GetSize(), 1);
     EXPECT_TRUE(RunEventsUntil([&] { return pButton->isChecked(); }, 3000));
     EXPECT_TRUE(pButton->isEnabled());
+}
+
+// A forward keeps the files of the message it forwards: Add Attachments
+// lists them, its OK with nothing added leaves them attached (the button
+// stays pressed), and Send sends them with the text.
+TEST_F(MailWindow, AForwardKeepsItsFilesThroughAddAttachments)
+{
+    m_pStore = OpenUserStore();
+    auto* p = new CMsgHeader;
+    p->AddField("From", "Ann <ann@example.com>");
+    p->AddField("To", "joe@example.com");
+    p->AddField("Subject", "figures");
+    p->AddField("Message-Id", "<figures@example.com>");
+    p->AddField("MIME-Version", "1.0");
+    p->AddField("Content-Type", "multipart/mixed; boundary=\"XX\"");
+    p->m_nState = CMsgHeader::stateNormal;
+    m_pStore->StoreBody(*p, "--XX\r\nContent-Type: text/plain\r\n\r\nThe figures.\r\n"
+                            "--XX\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
+                            "Content-Transfer-Encoding: base64\r\n"
+                            "Content-Disposition: attachment; filename=\"data.bin\"\r\n\r\nAAECA/8=\r\n--XX--\r\n");
+    m_pStore->FindFolder(CDMFolder::idInbox)->AddMessage(p);
+    m_pStore->Save();
+    PopScript script;
+    script.user = "joe";
+    CScriptedPopServer server(script);
+    SetTestPortMap(110, server.Port());
+
+    CMailFrame* pMail = OpenMail();
+    ASSERT_NE(pMail, nullptr);
+    CColumnList& list = pMail->GetMsgView()->GetList();
+    ASSERT_EQ(list.GetRowCount(), 1);
+    ClickWidget(Viewport(list), RowPoint(list, 0));
+    ChooseMenuItem(pMail, ID_MAIL_FORWARD);
+    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    ASSERT_NE(pWindow, nullptr);
+    QAction* pButton = ToolBarButton(pWindow, ID_MSG_ADD_ATTACHMENTS);
+    ASSERT_NE(pButton, nullptr);
+    const auto pressed = [&] {
+        return RunEventsUntil(
+            [&] {
+                theApp.OnIdle(0);
+                return pButton->isChecked();
+            },
+            3000);
+    };
+    EXPECT_TRUE(pressed());
+
+    std::vector<std::string> rows;
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        ShowModalWindow(pDlg);
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
+        for (int i = 0; i < pList->GetCount(); ++i) {
+            CString s;
+            pList->GetText(i, s);
+            rows.push_back(s.str());
+        }
+        ClickControl(pDlg, IDOK);
+        return IDOK;
+    });
+    pButton->trigger();
+    RunEventsFor(100);
+    EXPECT_EQ(rows, std::vector<std::string>{"data.bin"});
+    EXPECT_TRUE(pressed());
+
+    ClickControl(pWindow->GetMessageView(), IDC_MSG_TO);
+    TypeText("bob@example.org");
+    ChooseMenuItem(pWindow, ID_MSG_SEND);
+    ASSERT_TRUE(RunEventsUntil([&] { return server.Transmitted().size() == 1 && !pMail->IsTransferring(); }, 10000))
+        << ::testing::PrintToString(server.Log());
+    const std::string sent = server.Transmitted()[0];
+    EXPECT_NE(sent.find("name=\"data.bin\""), std::string::npos) << sent;
+    EXPECT_NE(sent.find("AAECA/8="), std::string::npos) << sent;
+    EXPECT_NE(sent.find("The figures."), std::string::npos) << sent;
 }
 
 // A draft keeps the files attached to it: Send To Draft says they stay
@@ -562,7 +638,8 @@ TEST_F(MailWindow, ALongFieldIsPaintedCutAndAnsweredAndSavedWhole)
             return IDOK;
         });
         ChooseMenuItem(pFrom, pFrom == pMail ? UINT(ID_MAIL_SAVE_AS) : UINT(ID_MSG_SAVE_AS));
-        RunEventsUntil([&] { return std::filesystem::exists(path); }, 5000);
+        ASSERT_TRUE(RunEventsUntil([&] { return std::filesystem::exists(path); }, 5000))
+            << "the message was never saved";
         std::unique_ptr<CMsgHeader> pSaved = ReadMailFile(path.c_str());
         ASSERT_TRUE(pSaved) << (pFrom == pMail ? "mail window" : "reading window");
         for (const auto& [pszName, whole] :

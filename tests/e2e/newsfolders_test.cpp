@@ -26,6 +26,7 @@
 #include "news/newsframe.h"
 #include "news/newssource.h"
 #include "news/newsview.h"
+#include "news/sourcepropsdlgs.h"
 #include "platform/ui/treewnd.h"
 #include "platform/ui/wndtable.h"
 #include "resources/commands.h"
@@ -106,7 +107,10 @@ protected:
     // The newsroom's first monitor (an empty one: the News Wizard is
     // cancelled) with a source for the Inbox, opened with a double click
     // and its rows shown.
-    CNewsView* OpenMonitorWithTheInbox()
+    CNewsView* OpenMonitorWithTheInbox() { return OpenMonitorWithFolder(CDMFolder::idInbox, "Inbox"); }
+
+    // The same with a source made for the folder with that id and name.
+    CNewsView* OpenMonitorWithFolder(LONG nFolderId, const char* pszFolder)
     {
         ClickSceneItem(ID_SCENE_FIRST + 2);
         ClickSceneItem(ID_NEWS_MONITOR_FIRST);
@@ -114,7 +118,7 @@ protected:
         if (!pFrame)
             return nullptr;
         GetWidget(pFrame)->resize(800, 500);
-        AddFolderNewsSource(CDMFolder::idInbox, "Mailing list", 0);
+        AddFolderNewsSource(int(nFolderId), pszFolder, "Mailing list", 0);
         RunEventsFor(50);
         CNewsView* pView = pFrame->GetNewsView();
         CNewsDoc* pDoc = pView ? pView->GetDocument() : nullptr;
@@ -755,6 +759,63 @@ TEST_F(NewsMailFolders, TheNewsgroupCatalogComesToTheTopInTheBrowser)
     EXPECT_EQ(std::string(pPage ? pPage->GetPageTitle() : ""), "Newsgroup catalog");
     EXPECT_EQ(QApplication::activeWindow(), GetWidget(pBrowser));
     EXPECT_EQ(pDoc->GetSourceCount(), 0);
+}
+
+// A source whose folder was removed shows none of the mail of a folder made
+// since, though that folder took the removed one's id: opening the source
+// tells the folder is gone, and its properties choose no folder. Given the
+// new folder there, it shows that folder's mail.
+TEST_F(NewsMailFolders, ASourceOfARemovedFolderShowsNoMailOfTheFolderThatTookItsId)
+{
+    SeedInbox({"first"});
+    CDMFolderEntry* pLists = m_pStore->MakeFolder("Lists", CDMFolder::idRoot);
+    ASSERT_NE(pLists, nullptr);
+    const LONG nListsId = pLists->m_nFolderId;
+    CModalResponder responder;
+    CNewsView* pView = OpenMonitorWithFolder(nListsId, "Lists");
+    ASSERT_NE(pView, nullptr);
+
+    m_pStore->RemoveFolder(pLists);
+    CDMFolderEntry* pPrivate = m_pStore->MakeFolder("Private", CDMFolder::idRoot);
+    ASSERT_NE(pPrivate, nullptr);
+    ASSERT_EQ(pPrivate->m_nFolderId, nListsId) << "a free id is handed out again";
+    auto* pSecret = new CMsgHeader;
+    pSecret->AddField("From", "Bob <bob@example.com>");
+    pSecret->AddField("Subject", "secret");
+    m_pStore->StoreBody(*pSecret, "Private.\r\n");
+    pPrivate->AddMessage(pSecret);
+    ASSERT_TRUE(m_pStore->Save());
+
+    CNewsDoc* pDoc = pView->GetDocument();
+    auto* pSource = DYNAMIC_DOWNCAST(CFolderNewsSource, pDoc->GetSource(0));
+    ASSERT_NE(pSource, nullptr);
+    const size_t nAsked = responder.Asked().size();
+    ClickRow(pView->GetTree(), pDoc->GetOutline().FindItem(pSource), TRUE);
+    RunEventsFor(50);
+    ASSERT_EQ(responder.Asked().size(), nAsked + 1);
+    EXPECT_EQ(responder.Asked()[nAsked].text,
+              "The mail folder for this news source has been removed.  Please change this item's properties to "
+              "continue.");
+    EXPECT_EQ(MessageRow(pView, "secret"), -1);
+
+    // Properties choose no folder for the source; the user chooses the new
+    // one, and the source shows its mail.
+    ClickRow(pView->GetTree(), pDoc->GetOutline().FindItem(pSource), FALSE);
+    CDMFolderEntry* pChosen = pPrivate;
+    responder.AnswerDialog([&](CWnd* pProps) {
+        auto* pDlg = static_cast<CMailingListPropsDlg*>(pProps);
+        pChosen = pDlg->GetTree().GetSelectedFolder();
+        pDlg->GetTree().ClickRow(pDlg->GetTree().FindFolderRow(pPrivate));
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDOK), WORD(BN_CLICKED)), 0);
+        return IDCANCEL;
+    });
+    ToolBarButton(pView->GetParentFrame(), ID_NEWS_PROPERTIES)->trigger();
+    RunEventsFor(50);
+    EXPECT_EQ(pChosen, nullptr);
+    EXPECT_EQ(std::string(pSource->GetLocation()), "Private");
+    ClickRow(pView->GetTree(), pDoc->GetOutline().FindItem(pSource), TRUE);
+    RunEventsFor(50);
+    EXPECT_GE(MessageRow(pView, "secret"), 0);
 }
 
 // A folder made with New Folder in a mail-folder source's Mailing List

@@ -122,7 +122,8 @@ protected:
     {
         ActivateWindowOf(GetWidget(SceneView()));
         SceneView()->SetFocus();
-        RunEventsUntil([&] { return CWnd::GetFocus() == SceneView(); }, 2000);
+        ASSERT_TRUE(RunEventsUntil([&] { return CWnd::GetFocus() == SceneView(); }, 2000))
+            << "the scene never took the keyboard focus";
     }
 };
 

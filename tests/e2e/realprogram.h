@@ -15,6 +15,7 @@
 #include "mail/mailwiring.h"
 #include "net/netwiring.h"
 #include "news/newswiring.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wnd_p.h"
@@ -47,19 +48,9 @@ public:
         qputenv("EDITOR", "true");
         qunsetenv("VISUAL");
         RegisterLayersButTheNetwork();
-        // The first start's set-up wizard is no concern here: the network
-        // layer comes in once the program runs, as it does in main's order
-        // after a start that needed no wizard (and an earlier test's
-        // registration is let go first).
-        RegisterNetworkServices(nullptr);
-        ASSERT_TRUE(StartApp());
-        ASSERT_NE(g_pMainFrame, nullptr);
-        RegisterNetLayer();
-        {
-            // The tip of the day the start posted.
-            CModalResponder tip;
-            RunEventsFor(20);
-        }
+        StartProgram();
+        if (HasFatalFailure())
+            return;
         CMailData& mail = theApp.GetUserPreferences()->m_mail;
         mail.m_strFullName = "Joe User";
         mail.SetReturnAddress("joe@example.com");
@@ -72,14 +63,36 @@ public:
 
     void TearDown() override
     {
+        StopProgram();
+        // The next test's first start runs without the network, as this one's did.
+        RegisterNetworkServices(nullptr);
+    }
+
+    // The program started in the home, and ended as its exit ends it: a
+    // test that changes what a start reads stops the program and starts it
+    // again.
+    static void StartProgram()
+    {
+        // The first start's set-up wizard is no concern here: the network
+        // layer comes in once the program runs, as it does in main's order
+        // after a start that needed no wizard (and an earlier test's
+        // registration is let go first).
+        RegisterNetworkServices(nullptr);
+        ASSERT_TRUE(StartApp());
+        ASSERT_NE(g_pMainFrame, nullptr);
+        RegisterNetLayer();
+        // The tip of the day the start posted.
+        CModalResponder tip;
+        RunEventsFor(20);
+    }
+    static void StopProgram()
+    {
         CModalResponder closing;
         if (g_pMainFrame) {
             theApp.CloseToolWindows();
             g_pMainFrame->DestroyWindow();
         }
         theApp.ExitInstance();
-        // The next test's first start runs without the network, as this one's did.
-        RegisterNetworkServices(nullptr);
     }
 
     CAnimView* SceneView() const
@@ -120,13 +133,20 @@ public:
     }
 
     // Clicks the scene's item with the left button and lets the program run
-    // the command it sends.
+    // the command it sends: the item posts it, as the window system does,
+    // and the step is over once its window has taken it.
     void ClickSceneItem(UINT nCommand)
     {
         CPoint p;
         ASSERT_TRUE(ScenePointOf(nCommand, p)) << nCommand;
         QWidget* w = GetWidget(SceneView());
         ActivateWindowOf(w);
+        HWND hTarget = SceneView()->GetParentFrame() ? SceneView()->GetParentFrame()->GetSafeHwnd() : nullptr;
+        for (POSITION pos = SceneView()->GetAnimDoc()->m_sprites.GetHeadPosition(); pos;) {
+            auto* pItem = static_cast<COrvixSprite*>(SceneView()->GetAnimDoc()->m_sprites.GetNext(pos));
+            if (UINT(pItem->m_nCommand) == nCommand && pItem->m_hTarget)
+                hTarget = pItem->m_hTarget;
+        }
         const QPoint local(p.x, p.y);
         QMouseEvent press(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
@@ -134,6 +154,8 @@ public:
                             Qt::NoModifier);
         QApplication::sendEvent(w, &press);
         QApplication::sendEvent(w, &release);
+        ASSERT_TRUE(RunEventsUntil([&] { return !IsMessageWaiting(hTarget, WM_COMMAND, WPARAM(nCommand), 0); }))
+            << "the scene item's command " << nCommand << " was never taken";
         RunEventsFor(50);
     }
 
@@ -148,11 +170,13 @@ public:
 
     static void ActivateWindowOf(QWidget* pWidget)
     {
+        // A window a script drives without showing it is never active.
         QWidget* pWindow = pWidget->window();
-        if (QApplication::activeWindow() == pWindow)
+        if (QApplication::activeWindow() == pWindow || !pWindow->isVisible())
             return;
         pWindow->activateWindow();
-        RunEventsUntil([&] { return QApplication::activeWindow() == pWindow; }, 2000);
+        ASSERT_TRUE(RunEventsUntil([&] { return QApplication::activeWindow() == pWindow; }, 2000))
+            << "the window \"" << pWindow->windowTitle().toStdString() << "\" never became active";
     }
 
     // The left button pressed and let go at a point of the widget; with
@@ -267,12 +291,19 @@ public:
         return find(pBar->actions());
     }
 
-    // Chooses the window's menu item and lets the program run it.
+    // Chooses the window's menu item and lets the program run it: the menu
+    // posts its command, as the window system does, and the step is over
+    // once the window has taken it.
     static void ChooseMenuItem(CWnd* pFrame, UINT nCommand)
     {
         QAction* pItem = MenuItem(pFrame, nCommand);
         ASSERT_NE(pItem, nullptr) << nCommand;
+        const HWND hFrame = pFrame->GetSafeHwnd();
         pItem->trigger();
+        ASSERT_TRUE(RunEventsUntil([&] {
+            return !IsMessageWaiting(hFrame, WM_COMMAND, MAKELONG(WORD(nCommand), 0), 0);
+        })) << "the menu's command "
+            << nCommand << " was never taken";
         RunEventsFor(50);
     }
 

@@ -128,7 +128,8 @@ protected:
         RunEventsFor(50);
         CNewsDoc* pDoc = pView->GetDocument();
         o.nConnections = pDoc->Retrievals().GetConnectionCount();
-        RunEventsUntil([&] { return pDoc->Retrievals().GetConnectionCount() == 0; }, 20000);
+        EXPECT_TRUE(RunEventsUntil([&] { return pDoc->Retrievals().GetConnectionCount() == 0; }, 20000))
+            << "the news window's connections never ended";
         for (size_t i = nBefore; i < m_responder.Asked().size(); ++i)
             if (m_responder.Asked()[i].kind == ModalQuestion::MessageBox)
                 o.refusals.push_back(m_responder.Asked()[i].text);
@@ -306,7 +307,7 @@ TEST_P(RefusedNews, AMessageOfAMailFolderSourceIsRefusedEveryWay)
 
     CNewsView* pView = OpenMonitor();
     ASSERT_NE(pView, nullptr);
-    AddFolderNewsSource(CDMFolder::idInbox, "Mailing list", 0);
+    AddFolderNewsSource(CDMFolder::idInbox, "Inbox", "Mailing list", 0);
     RunEventsFor(50);
     CNewsDoc* pDoc = pView->GetDocument();
     ASSERT_EQ(pDoc->GetSourceCount(), 1);

@@ -89,7 +89,8 @@ struct SceneStart : ::testing::Test {
     {
         GetWidget(g_pMainFrame)->activateWindow();
         View()->SetFocus();
-        RunEventsUntil([&] { return CWnd::GetFocus() == View(); }, 2000);
+        ASSERT_TRUE(RunEventsUntil([&] { return CWnd::GetFocus() == View(); }, 2000))
+            << "the scene never took the keyboard focus";
     }
 
     // A client point over the sprite that hit-testing finds as that sprite.
@@ -290,7 +291,8 @@ TEST_F(SceneStart, WithoutStretchingTheMainWindowFitsTheSceneAndTheViewsFocusSet
 
     // The view taking the focus gives the main window its scene's help.
     g_pMainFrame->SetFocus();
-    RunEventsUntil([&] { return CWnd::GetFocus() != View(); }, 2000);
+    ASSERT_TRUE(RunEventsUntil([&] { return CWnd::GetFocus() != View(); }, 2000))
+        << "the scene never gave the keyboard focus up";
     g_pMainFrame->SetHelpContext(0);
     FocusView();
     EXPECT_EQ(g_pMainFrame->GetHelpContext(), 29130 + theApp.GetCurrentScene() - 0x20000);

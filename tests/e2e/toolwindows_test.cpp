@@ -164,7 +164,8 @@ TEST_F(ToolWindows, AChangeOfUserClosesTheTelnetWindowAskingFirst)
         EXPECT_EQ(theApp.CloseToolWindows(), 1);
         EXPECT_EQ(answers.Asked().size(), 1u);
     }
-    RunEventsUntil([] { return !theApp.GetToolFrame(CVelnaroApp::toolTelnet); }, 5000);
+    EXPECT_TRUE(RunEventsUntil([] { return !theApp.GetToolFrame(CVelnaroApp::toolTelnet); }, 5000))
+        << "the Telnet window never closed";
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolTelnet), nullptr);
     EXPECT_EQ(theApp.GetToolFrame(CVelnaroApp::toolBrowser), nullptr);
     ::close(nListener);

@@ -15,6 +15,7 @@
 #include "resources/controls.h"
 #include "support/columnlistrow.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstdio>
@@ -216,4 +217,77 @@ TEST_F(UserProperties, TheDateTheWizardsUsersStepGivesReopensWithItsLevel)
     ASSERT_EQ(again.GetCount(), 1);
     EXPECT_EQ(again.GetAt(0)->m_nBirthYear, 1985);
     EXPECT_EQ(again.GetAt(0)->m_nScreening, CRating::AO);
+}
+
+// The logged-in account without its folder (a users file of an older layout,
+// or a folder that could not be made): User Setup's OK changes that account,
+// neither making it anew nor freeing it under the session, and its Remove
+// refuses it as the logged-in one.
+TEST_F(UserProperties, TheLoggedInAccountWithoutAFolderStaysThroughUserSetup)
+{
+    StopProgram();
+    const std::string base = m_home.path().toStdString() + "/";
+    {
+        CModalResponder quiet;
+        CUsersData stored;
+        stored.SetDirectories(base.c_str(), (base + "users/").c_str());
+        ASSERT_TRUE(stored.Load());  // the first start's Administrator, in U1
+        CUserInfo pat;
+        pat.SetName("Pat");
+        ASSERT_GE(stored.CreateUser(pat), 0);
+        stored.GetAt(0)->m_strDirectory.Empty();
+        ASSERT_TRUE(stored.Save());
+    }
+    // No folder can be given to it: a file stands where the next would be.
+    ASSERT_TRUE(QDir(QString::fromStdString(base + "users/U1")).removeRecursively());
+    {
+        QFile blocker(QString::fromStdString(base + "users/U1"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    // The folder's failure is told; the login chooses the account.
+    CModalResponder login;
+    login.SetDefaultDialogScript([](CWnd* pDlg) {
+        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(1000));
+        pList->SetCurSel(pList->FindStringExact(-1, "Administrator"));
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(1000, LBN_DBLCLK), reinterpret_cast<LPARAM>(pList->m_hWnd));
+        return IDCANCEL;
+    });
+    StartProgram();
+    ASSERT_FALSE(HasFatalFailure());
+    CUserInfo* pCurrent = UserSession().GetCurrentUser();
+    ASSERT_NE(pCurrent, nullptr);
+    ASSERT_EQ(pCurrent->GetName(), "Administrator");
+    ASSERT_TRUE(pCurrent->m_strDirectory.IsEmpty());
+    CUsersData& users = UserSession().GetUsersData();
+    ASSERT_EQ(users.GetCount(), 2);
+
+    // OK: the same two accounts, the logged-in one the same.
+    const Opened o = OpenAndOK(0);
+    EXPECT_TRUE(o.closedByOK);
+    ASSERT_EQ(users.GetCount(), 2);
+    EXPECT_EQ(users.IndexOf(pCurrent), 0);
+    EXPECT_EQ(UserSession().GetCurrentUser(), pCurrent);
+    EXPECT_EQ(pCurrent->GetName(), "Administrator");
+    EXPECT_EQ(users.GetAt(1)->GetName(), "Pat");
+
+    // Remove: refused for the logged-in account.
+    CModalResponder r;
+    r.SetAnswerDelay(20);
+    r.AnswerDialog([&](CWnd* pSetup) {
+        ShowModalWindow(pSetup);
+        auto* pList = dynamic_cast<CColumnList*>(pSetup->GetDlgItem(IDC_USERSETUP_LIST));
+        ClickWidget(ListView(*pList)->viewport(), RowCentre(*pList, 0));
+        ClickControl(pSetup, IDC_USERSETUP_REMOVE);
+        ClickControl(pSetup, IDOK);
+        return IDCANCEL;
+    });
+    ChooseMenuItem(g_pMainFrame, ID_SETUP_USERS);
+    std::vector<std::string> boxes;
+    for (const ModalQuestion& q : r.Asked())
+        if (q.kind == ModalQuestion::MessageBox)
+            boxes.push_back(q.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{"You cannot delete the current user. Please log in as another user if "
+                                              "you wish to delete this one."});
+    ASSERT_EQ(users.GetCount(), 2);
+    EXPECT_EQ(users.IndexOf(pCurrent), 0);
 }

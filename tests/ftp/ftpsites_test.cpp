@@ -4,6 +4,7 @@
 #include "platform/system/dataprotect.h"
 #include "platform/ui/responder.h"
 #include "support/bytes.h"
+#include "support/fulldisk.h"
 #include "support/keptaside.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -162,6 +163,25 @@ TEST_F(FtpSiteList, ADamagedFileIsKeptAsideAndTheListStartsEmpty)
     // A missing file is simply an empty list.
     EXPECT_FALSE(LoadFtpSiteList(CPath(), sites));
     EXPECT_EQ(sites.GetConnectionCount(), 0);
+}
+
+// A list that cannot be written is told, naming the file, which keeps the
+// sites it held.
+TEST_F(FtpSiteList, AListThatCannotBeWrittenIsTold)
+{
+    CFtpConnectionArray sites;
+    sites.AddConnection(new CFtpConnection);
+    const std::string before = Saved(sites);
+    sites.AddConnection(new CFtpConnection);
+    const size_t nAsked = m_responder.Asked().size();
+    {
+        CFullDisk full;
+        EXPECT_FALSE(SaveFtpSiteList(CPath(), sites));
+    }
+    ASSERT_EQ(m_responder.Asked().size(), nAsked + 1);
+    EXPECT_EQ(m_responder.Asked().back().text, "The FTP sites could not be saved to " + Path() +
+                                                   ": the changes made since it was last saved are not in the file.");
+    EXPECT_EQ(testbytes::ReadBytes(Path()), before);
 }
 
 }  // namespace

@@ -545,7 +545,8 @@ TEST_F(PersonalInfo, AddressWithoutAtIsQuestioned)
             dlg->SetDlgItemText(IDC_PI_EMAIL, c.typed);
             CWnd* pCompany = dlg->GetDlgItem(IDC_PI_COMPANY);
             pCompany->SetFocus();
-            RunEventsUntil([&] { return CWnd::GetFocus() == pCompany; }, 2000);
+            EXPECT_TRUE(RunEventsUntil([&] { return CWnd::GetFocus() == pCompany; }, 2000))
+                << "the Company box never took the keyboard focus";
             if (c.answer)
                 answers.Answer(c.answer);
             Notify(dlg, IDC_PI_EMAIL, EN_KILLFOCUS);

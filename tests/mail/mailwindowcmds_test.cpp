@@ -488,6 +488,60 @@ TEST_F(MailWindowTest, TheRoutedAddressesOfAFolderAreListedAndOneIsDeleted)
     EXPECT_EQ(again.FindRoute("bob@example.org"), nullptr);
 }
 
+// The routed addresses are the current folder's own rules, by the folder
+// and not its name, and Delete removes the rule of the row chosen: a
+// domain's rule that occurs in the chosen address is another folder's and
+// stays, as does the rule of a folder of the same name elsewhere.
+TEST_F(MailWindowTest, DeletingARoutedAddressRemovesThatRuleOnly)
+{
+    CDMFolderEntry* pWork = m_pStore->AddFolder("Work", CDMFolder::idRoot);
+    CDMFolderEntry* pFriends = m_pStore->AddFolder("Friends", CDMFolder::idRoot);
+    CDMFolderEntry* pLists = m_pStore->AddFolder("Lists", CDMFolder::idRoot);
+    CDMFolderEntry* pWorkLists = m_pStore->AddFolder("Lists", pWork->m_nFolderId);
+    const auto route = [this](CDMFolderEntry* pFolder, const char* pszAddress) {
+        ASSERT_TRUE(m_pStore->AddRoute(new CFolderRoute(pFolder->m_nFolderId, pFolder->m_strName, pszAddress)));
+    };
+    route(pWork, "example.com");
+    route(pFriends, "bob@example.com");
+    route(pLists, "news@lists.example");
+    route(pWorkLists, "team@lists.example");
+    ASSERT_TRUE(Open());
+
+    CModalResponder responder;
+    responder.SetAnswerDelay(20);
+    std::vector<std::vector<std::string>> listed;
+    const auto deleteFirstRow = [&](CWnd* pDlg) {
+        listed.push_back(ListRows(pDlg->GetDlgItem(IDC_CHOICE_LIST)));
+        ClickListRow(pDlg->GetDlgItem(IDC_CHOICE_LIST), 0);
+        ClickButton(pDlg, IDC_CHOICE_DELETE);
+        return IDCANCEL;
+    };
+    ShowFolder(pWorkLists->m_nFolderId);
+    m_pFrame->OnPaneFocus(&Folders());
+    ASSERT_TRUE(m_pFrame->IsFolderPaneActive());
+    responder.AnswerDialog([&](CWnd* pDlg) {
+        listed.push_back(ListRows(pDlg->GetDlgItem(IDC_CHOICE_LIST)));
+        return IDCANCEL;
+    });
+    Command(ID_SENDER_ADDRESSES);
+    ShowFolder(pFriends->m_nFolderId);
+    m_pFrame->OnPaneFocus(&Folders());
+    responder.AnswerDialog(deleteFirstRow);
+    Command(ID_SENDER_ADDRESSES);
+
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"team@lists.example"}, {"bob@example.com"}}));
+    ASSERT_FALSE(responder.Asked().empty());
+    EXPECT_EQ(responder.Asked().back().text, "You have removed the routing for the address: bob@example.com");
+    CDMFolder again;
+    again.SetMailboxDirectory(m_pStore->GetMailboxDirectory());
+    again.Load(FALSE);
+    std::vector<std::string> rules;
+    for (int i = 0; i < again.GetRouteCount(); ++i)
+        rules.push_back(again.GetRouteAt(i)->m_strAddress.str() + " " + again.GetRouteAt(i)->m_strFolderName.str());
+    EXPECT_EQ(rules,
+              (std::vector<std::string>{"example.com Work", "news@lists.example Lists", "team@lists.example Lists"}));
+}
+
 // The dialog's end codes and choices: OK (also a double click on a row),
 // Cancel and Delete, with rows that carry data and rows that do not.
 TEST_F(MailWindowTest, TheListChoiceDialogEndsWithTheCodeOfTheButtonAndTheChosenRow)

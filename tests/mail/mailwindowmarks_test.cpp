@@ -388,3 +388,79 @@ TEST_F(MailWindowMarks, TheOnlyFileOfAnEncodedMessageCanBeSaved)
     EXPECT_EQ(rows, std::vector<std::string>{"hello.txt"});
     EXPECT_EQ(ReadFile(target), "hello from the file\n");
 }
+
+// A message that is one part is a file by the rule of a multipart's parts:
+// named by its disposition's "filename", else by its content type's "name"
+// (as scanners and gateways send it), in RFC 2047 words too. The list
+// marks it, the reading text shows it as a file, and Save Attachments
+// lists it and saves its bytes decoded; a part named by neither is text.
+TEST_F(MailWindowMarks, AMessageThatIsOneNamedPartIsAFile)
+{
+    struct Case {
+        const char* subject;
+        const char* fields;
+        const char* listed;  // "" for a text
+    };
+    const Case cases[] = {
+        {"scan", "Content-Type: application/pdf; name=\"scan.pdf\"\r\n", "scan.pdf"},
+        {"words", "Content-Type: application/pdf;\r\n name=\"=?ISO-8859-1?Q?r=E9sum=E9.pdf?=\"\r\n",
+         "r\xe9sum\xe9.pdf"},
+        {"both",
+         "Content-Type: text/plain; name=\"type.txt\"\r\nContent-Disposition: inline; filename=\"disp.txt\"\r\n",
+         "disp.txt"},
+        {"plain", "Content-Type: text/plain; charset=us-ascii\r\n", ""},
+    };
+    const std::string bytes = "%PDF-1.4\n\x01\x02\xff end\n";
+    std::vector<std::string> messages;
+    for (const Case& c : cases)
+        messages.push_back(Header(c.subject, c.subject) + "MIME-Version: 1.0\r\n" + c.fields +
+                           "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQKAQL/IGVuZAo=\r\n");
+    ASSERT_TRUE(Open());
+    CModalResponder responder;
+    {
+        CDovecotServer server(messages);
+        Receive(server);
+    }
+    ShowFolder(CDMFolder::idInbox);
+    m_pFrame->OnPaneFocus(&List());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject);
+        CMsgHeader* pMessage = InboxMessage(c.subject);
+        ASSERT_NE(pMessage, nullptr);
+        const bool bFile = *c.listed != 0;
+        EXPECT_EQ(pMessage->m_nAttachmentFlag, bFile ? 1 : 0);
+        const std::string shown = BodyOf(pMessage);
+        if (bFile)
+            EXPECT_NE(shown.find(std::string("[[attachment: ") + c.listed), std::string::npos) << shown;
+        else
+            EXPECT_EQ(shown, bytes);
+        SelectRows({c.subject});
+        const std::string target = m_home.path() + "/saved-" + c.subject;
+        const size_t nAsked = responder.Asked().size();
+        if (!bFile) {
+            // Nothing to save: the dialog does not open.
+            Command(ID_MAIL_SAVE_ATTACHMENTS);
+            EXPECT_EQ(responder.Asked().size(), nAsked);
+            continue;
+        }
+        std::vector<std::string> rows;
+        responder.AnswerDialog([&](CWnd* pDlg) {
+            auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
+            for (int i = 0; i < pList->GetCount(); ++i) {
+                CString s;
+                pList->GetText(i, s);
+                rows.push_back(s.str());
+            }
+            pList->SetCurSel(0);
+            responder.AnswerDialog([&](CWnd* pSave) {
+                static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
+                return IDOK;
+            });
+            pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
+            return IDCANCEL;
+        });
+        Command(ID_MAIL_SAVE_ATTACHMENTS);
+        EXPECT_EQ(rows, std::vector<std::string>{c.listed});
+        EXPECT_EQ(ReadFile(target), bytes);
+    }
+}

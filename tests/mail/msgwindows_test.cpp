@@ -45,12 +45,18 @@
 #include "support/pump.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPicture>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -939,9 +945,48 @@ TEST_F(MessageWindows, AddingModeListsForwardedPartsAndAddedFilesOnce)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     // The list sorts without regard to case.
     EXPECT_EQ(rows, (std::vector<std::string>{added, other, "data.bin", "No name was provided", "notes.txt"}));
-    ASSERT_EQ(pMulti->m_attachmentNames.GetSize(), 2);
-    EXPECT_EQ(pMulti->m_attachmentNames[0].str(), std::min(added, other));
-    EXPECT_EQ(pMulti->m_attachmentNames[1].str(), std::max(added, other));
+    // OK keeps every row in list order: the forwarded files stay attached.
+    std::vector<std::string> kept;
+    for (int i = 0; i < pMulti->m_attachmentNames.GetSize(); ++i)
+        kept.push_back(pMulti->m_attachmentNames[i].str());
+    EXPECT_EQ(kept, rows);
+}
+
+// A file is listed once by its exact path: one whose path begins another's,
+// or differs from it only in case, is a file of its own and stays attached
+// through the dialog's OK.
+TEST_F(MessageWindows, AddingModeKeepsFilesWhoseNamesDifferInCaseOrEnd)
+{
+    CMsgHeader* pMulti = Receive(MultipartWithFiles("aGVsbG8="));
+    CStringArray names;
+    pMulti->ScanAttachments(names, m_pStore->GetBodyPath());
+    const std::string stem = m_dir.path() + "/letter";
+    const std::string full = m_dir.path() + "/letter.txt";
+    const std::string upper = m_dir.path() + "/Letter.txt";
+    for (const std::string& path : {stem, full, upper})
+        std::ofstream(path) << path;
+    pMulti->m_attachmentNames.Add(full.c_str());
+    pMulti->m_attachmentNames.Add(stem.c_str());
+
+    std::vector<std::string> rows;
+    m_responder.AnswerDialog([&](CWnd* pDlg) {
+        m_responder.AnswerDialog([&](CWnd* w) {
+            static_cast<CFileDialog*>(w)->Choose(upper.c_str());
+            return IDOK;
+        });
+        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
+        rows = Rows(static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST)));
+        static_cast<CDialog*>(pDlg)->OnOK();
+        return IDOK;
+    });
+    CAttachmentsDlg dlg(CAttachmentsDlg::modeAdding, pMulti, &m_owner);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    for (const std::string& path : {stem, full, upper})
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), path), 1) << path;
+    std::vector<std::string> kept;
+    for (int i = 0; i < pMulti->m_attachmentNames.GetSize(); ++i)
+        kept.push_back(pMulti->m_attachmentNames[i].str());
+    EXPECT_EQ(kept, rows);
 }
 
 TEST_F(MessageWindows, ReadingScreenshot)
@@ -1309,6 +1354,68 @@ TEST_F(MessageWindows, AHeaderBlockLongerThanAPageGoesOnOverThePagesAndTheBodyFo
         ASSERT_NE(next, std::string::npos) << s << "\n" << text;
         at = next;
     }
+}
+
+// Print to a file cancelled in the printing dialog at its second page: no
+// file that looks whole is left (none at all, nor a part of one), and a
+// file that had the name before keeps what it held. The same print run to
+// its end puts every page in the file.
+TEST_F(MessageWindows, APrintToAFileCancelledLeavesNoFileThatLooksWhole)
+{
+    QTemporaryDir dir;
+    CMsgHeader* pMessage = Receive("From: bob@example.org\r\nTo: alice@example.org\r\n"
+                                   "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\nSubject: Many pages\r\n\r\n" +
+                                   NumberedLines(1, 600));
+    ASSERT_EQ(1, OpenMessageReader(&m_owner, pMessage, messageKindMail));
+    auto* pView = dynamic_cast<CMailReceivedView*>(FindMessageFrame(FALSE, messageKindMail)->GetMessageView());
+    ASSERT_NE(nullptr, pView);
+    // Cancel, once the printing dialog shows the second page.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->windowTitle() != "Printing")
+                continue;
+            for (QLabel* label : w->findChildren<QLabel*>())
+                if (label->text() == "Page 2")
+                    for (QPushButton* button : w->findChildren<QPushButton*>())
+                        if (button->text() == "Cancel") {
+                            user.stop();
+                            button->click();
+                            return;
+                        }
+        }
+    });
+    const auto CancelAtPageTwo = [&] { user.start(0); };
+    const auto Entries = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString(); };
+
+    const QString fresh = dir.path() + "/fresh.pdf";
+    CancelAtPageTwo();
+    PrintToFile(pView, fresh.toUtf8().constData());
+    EXPECT_EQ(Entries(), "") << "a cancelled print to a new file leaves nothing";
+
+    const QString earlier = dir.path() + "/earlier.pdf";
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("what the file held");
+    }
+    CancelAtPageTwo();
+    PrintToFile(pView, earlier.toUtf8().constData());
+    EXPECT_EQ(Entries(), "earlier.pdf");
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == "what the file held") << "the earlier file was replaced";
+    }
+
+    PrintToFile(pView, earlier.toUtf8().constData());
+    EXPECT_EQ(Entries(), "earlier.pdf");
+    std::string info;
+    ASSERT_TRUE(RunTool("pdfinfo", {earlier}, info));
+    EXPECT_EQ(info.find("Pages:           1\n"), std::string::npos) << info;
+    std::string text;
+    ASSERT_TRUE(RunTool("pdftotext", {earlier, "-"}, text));
+    EXPECT_NE(text.find("Body line 600"), std::string::npos);
 }
 
 // A subject longer than many pages prints whole in the header block, once;

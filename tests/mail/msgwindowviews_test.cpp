@@ -22,6 +22,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/responder.h"
+#include "platform/ui/textedit_p.h"
 #include "platform/ui/wnd_p.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
@@ -37,9 +38,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -211,7 +209,7 @@ TEST_F(MessageViews, ABodyTakesAPastedWordOfAMegabyteAndGoesOnTyping)
     auto* pView = dynamic_cast<CMailComposeView*>(pFrame->GetMessageView());
     ASSERT_NE(nullptr, pView);
     CWnd* pBody = pView->GetDlgItem(IDC_MSG_BODY);
-    auto* pEdit = qobject_cast<QPlainTextEdit*>(GetWidget(pBody));
+    auto* pEdit = dynamic_cast<CTextEditWidget*>(GetWidget(pBody));
     ASSERT_NE(nullptr, pEdit);
     GetWidget(pFrame)->activateWindow();
     pBody->SetFocus();
@@ -226,15 +224,13 @@ TEST_F(MessageViews, ABodyTakesAPastedWordOfAMegabyteAndGoesOnTyping)
     // The last line of the body's text, shown over several lines: TRUE when
     // one of them ends inside a word.
     auto lastLineBreaksInsideAWord = [&] {
-        const QTextBlock block = pEdit->document()->lastBlock();
-        const QString text = block.text();
-        const QTextLayout* pLayout = block.layout();
-        EXPECT_GT(pLayout->lineCount(), 1) << "the line is shown over several";
-        for (int i = 0; i + 1 < pLayout->lineCount(); ++i) {
-            const int nEnd = pLayout->lineAt(i).textStart() + pLayout->lineAt(i).textLength();
-            if (text[nEnd - 1] != u' ' && text[nEnd] != u' ')
+        const int nLast = pEdit->paragraphCount() - 1;
+        const QString text = pEdit->toPlainText().split(u'\n').back();
+        const std::vector<int> starts = pEdit->LineStarts(nLast);
+        EXPECT_GT(starts.size(), 1u) << "the line is shown over several";
+        for (size_t i = 1; i < starts.size(); ++i)
+            if (text[starts[i] - 1] != u' ' && text[starts[i]] != u' ')
                 return true;
-        }
         return false;
     };
 
@@ -255,13 +251,13 @@ TEST_F(MessageViews, ABodyTakesAPastedWordOfAMegabyteAndGoesOnTyping)
     EXPECT_TRUE(strBody.str() == word + "x") << "the word arrived whole, with the key after it";
     EXPECT_EQ(pView->m_bChanged, 1);
     // Shown over many lines, not one line scrolled sideways.
-    EXPECT_GT(pEdit->document()->firstBlock().layout()->lineCount(), 1000);
-    // A line of words below it breaks at any character too.
+    EXPECT_GT(pEdit->LineStarts(0).size(), 1000u);
+    // A line of words below it breaks between its words.
     key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     pBody->SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(pszOrdinary));
     RunEventsFor(5);
     EXPECT_EQ(pBody->GetWindowTextLength(), int(word.size() + 3 + std::strlen(pszOrdinary)));
-    EXPECT_TRUE(lastLineBreaksInsideAWord());
+    EXPECT_FALSE(lastLineBreaksInsideAWord());
 
     // Taken out again, the letter's lines break between words as before.
     key(Qt::Key_A, Qt::ControlModifier);

@@ -10,6 +10,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/wnd_p.h"
 #include "resources/controls.h"
+#include "support/dialogclick.h"
 #include "support/pump.h"
 
 #include <QImage>
@@ -223,6 +224,47 @@ TEST_F(RouteDialog, RowsButtonsRoutingAndOk)
         return IDCANCEL;
     });
     again.DoModal();
+}
+
+// A row shows where its address's mail goes, and its buttons act on the
+// address's own rule: a rule of its domain, which other senders share,
+// stays the domain's when one person is routed elsewhere or unrouted.
+TEST_F(RouteDialog, ARowActsOnTheRuleOfItsOwnAddress)
+{
+    m_store.AddRoute(new CFolderRoute(m_pWork->m_nFolderId, "Work", "example.com"));
+    CFolderRoute* pDomain = m_store.GetRouteAt(1);
+    const auto filed = [this](const char* pszFrom) {
+        CMsgHeader header;
+        header.AddField("From", pszFrom);
+        return m_store.RouteMessage(header)->m_strName.str();
+    };
+    CRouteAddressesDlg dlg(&m_store, nullptr);
+    std::vector<std::string> annAfter;
+    m_responder.AnswerDialog([&](CWnd* w) {
+        auto* d = static_cast<CRouteAddressesDlg*>(w);
+        CColumnList& list = d->GetAddressList();
+        const auto annFolder = [&] { return Rows(list)[size_t(RowOf(list, "Ann"))][2]; };
+        annAfter.push_back(annFolder());
+        Select(d, {"Ann"});
+        EXPECT_FALSE(Enabled(d, IDC_RA_REMOVE));  // only the domain's rule covers her
+        SelectFolder(d, "Friends");
+        ClickButton(d, IDC_RA_ROUTE);
+        annAfter.push_back(annFolder());
+        EXPECT_TRUE(Enabled(d, IDC_RA_REMOVE));
+        EXPECT_EQ(filed("Ann <ann@example.com>"), "Friends");
+        EXPECT_EQ(filed("carol@example.com"), "Work");
+        ClickButton(d, IDC_RA_REMOVE);
+        annAfter.push_back(annFolder());
+        EXPECT_FALSE(Enabled(d, IDC_RA_REMOVE));
+        return IDCANCEL;
+    });
+    dlg.DoModal();
+    EXPECT_EQ(annAfter, (std::vector<std::string>{"Work", "Friends", "Work"}));
+    ASSERT_TRUE(m_store.HoldsRoute(pDomain));
+    EXPECT_EQ(pDomain->m_strAddress, CString("example.com"));
+    EXPECT_EQ(pDomain->m_nFolderId, m_pWork->m_nFolderId);
+    EXPECT_EQ(m_store.GetRouteCount(), 2);
+    EXPECT_EQ(filed("ann@example.com"), "Work");
 }
 
 TEST_F(RouteDialog, AddAddressOpensTheAddressBookAndListsItsNewEntry)

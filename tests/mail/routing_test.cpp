@@ -23,7 +23,7 @@ protected:
 
 TEST_F(Routing, MovingAMessageOffersARuleAsTheTableSays)
 {
-    enum Rule { none, toFriends, toFamily };
+    enum Rule { none, toFriends, toFamily, domainToFriends };
     struct Case {
         const char* pszName;
         const char* pszSource;
@@ -64,6 +64,13 @@ TEST_F(Routing, MovingAMessageOffersARuleAsTheTableSays)
         {"Sender before From", "Inbox", "Friends", TRUE, none, "bob@example.org|Ann <ann@example.com>", IDYES,
          "Do you want all messages with the address <bob@example.org> routed to the <Friends> folder?", "(none)",
          "Friends"},
+        // A rule of Ann's domain is the domain's: her own rule is made or
+        // removed, and the domain's stays.
+        {"back to the Inbox, a domain rule", "Friends", "Inbox", FALSE, domainToFriends, "Ann <ann@example.com>", 0, "",
+         "Friends", "Inbox"},
+        {"plain drag, a domain rule", "Inbox", "Family", FALSE, domainToFriends, "Ann <ann@example.com>", IDYES,
+         "Do you want to change the routing of the address <ann@example.com> to the <Family> folder?", "Family",
+         "Family"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -76,6 +83,8 @@ TEST_F(Routing, MovingAMessageOffersARuleAsTheTableSays)
         m_store.AddRoute(new CFolderRoute(pFamily->m_nFolderId, "Family", "mom@example.com"));
         if (c.rule == toFriends)
             m_store.AddRoute(new CFolderRoute(pFriends->m_nFolderId, "Friends", "ann@example.com"));
+        if (c.rule == domainToFriends)
+            m_store.AddRoute(new CFolderRoute(pFriends->m_nFolderId, "Friends", "example.com"));
         const auto byName = [&](const std::string& name) {
             for (int f = 0; f < m_store.GetFolderCount(); ++f)
                 if (name == m_store.GetFolderAt(f)->m_strName.str())
@@ -112,6 +121,12 @@ TEST_F(Routing, MovingAMessageOffersARuleAsTheTableSays)
         EXPECT_EQ(pMoved, pMessage);
         EXPECT_EQ(byName(c.pszFolderAfter)->IndexOfMessage(pMessage), byName(c.pszFolderAfter)->GetMessageCount() - 1);
         EXPECT_EQ(RuleFor("mom@example.com"), CString("Family"));
+        if (c.rule == domainToFriends) {
+            const CFolderRoute* pDomain = m_store.FindOwnRoute("example.com");
+            ASSERT_NE(pDomain, nullptr);
+            EXPECT_EQ(pDomain->m_strFolderName, CString("Friends"));
+            EXPECT_EQ(RuleFor("carol@example.com"), CString("Friends"));
+        }
         // One rule per address: a changed rule replaced the old one.
         int nAnnRules = 0;
         for (int i = 0; i < m_store.GetRouteCount(); ++i)
@@ -147,8 +162,16 @@ TEST_F(Routing, RulesMatchPartsOfAddressesAndTheOlderRuleWins)
         header.AddField("From", pszFrom);
         return m_store.RouteMessage(header)->m_strName;
     };
-    EXPECT_EQ(routed("ANN <ANN@WORK.EXAMPLE>"), CString("Friends"));  // the user part, any case; the older wins
-    EXPECT_EQ(routed("boss@work.example"), CString("Work"));
+    // Of rules that occur in an address the older wins, in any case; the
+    // rule made for the address itself wins over them all, older or not.
+    EXPECT_EQ(routed("JoAnn <JOANN@WORK.EXAMPLE>"), CString("Friends"));
+    EXPECT_EQ(routed("ANN <ANN@WORK.EXAMPLE>"), CString("Work"));
+    m_store.AddRoute(new CFolderRoute(pFriends->m_nFolderId, "Friends", "Boss@Work.Example"));
+    EXPECT_EQ(routed("boss@work.example"), CString("Friends"));
+    EXPECT_EQ(routed("staff@work.example"), CString("Work"));
+    EXPECT_EQ(m_store.FindOwnRoute("BOSS@work.example"), m_store.GetRouteAt(4));
+    EXPECT_EQ(m_store.FindOwnRoute("staff@work.example"), nullptr);
+    m_store.RemoveRoute(m_store.GetRouteAt(4));
     EXPECT_EQ(routed("nobody@else.example"), CString("Inbox"));
     EXPECT_EQ(routed("no address at all"), CString("Inbox"));
     // A rule whose folder is gone files into the Inbox and is dropped.

@@ -387,7 +387,7 @@ void LetTheLoopRun()
     CWnd w;
     w.CreateEx(0, nullptr, "", 0, 0, 0, 0, 0, nullptr, 0);
     w.PostMessage(WM_USER);
-    RunEventsUntil([&] { return GetQueuedMessageCount() == 0; });
+    ASSERT_TRUE(RunEventsUntil([&] { return GetQueuedMessageCount() == 0; })) << "the loop never served its slice";
 }
 
 TEST_F(Queue, NestedStepFromAModalLoopNeverStepsTheRunningTask)

@@ -306,7 +306,7 @@ TEST_F(DialDlg, TheSignUpEntryKeepsItsTitleAndNoSavePasswordChoice)
         s_view->dlg = &dlg;
         dlg.OnInitDialog();
         dlg.OnOK();
-        RunEventsUntil([&] { return s_view->ended; });
+        EXPECT_TRUE(RunEventsUntil([&] { return s_view->ended; })) << "the dial dialog never ended";
         s_view->dlg = nullptr;
         return DWORD(s_view->result);
     };

@@ -205,10 +205,14 @@ TEST_F(NewsDocTest, EmptyAndDamagedFiles)
     twice.u16(2).u16(0xFFFF).u16(1).u16(14).raw("CURLNewsSource").i32(1).str("W").str("u").i32(0).i32(0).u16(2);
     Bytes stranger;  // an article group where a source belongs
     stranger.u16(1).u16(0xFFFF).u16(1).u16(17).raw("CNewsArticleGroup").i32(0);
+    Bytes row;  // an old-layout row whose empty object is a reference back to the row before
+    row.u16(2).u16(0xFFFF).u16(1).u16(19).raw("CNewsSourceNodeInfo").i32(1).u16(0).i32(0).i32(0).i32(0);
+    row.u16(0x8001).i32(2).u16(2).i32(1).i32(0).i32(0).u16(0);
     const Case cases[] = {
         {"cut.mon", current.substr(0, current.size() - 5)},
         {"twice.mon", twice.data()},
         {"stranger.mon", stranger.data()},
+        {"row.mon", row.data()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,8 +295,8 @@ TEST_F(NewsDocTest, CreationRoutines)
     EXPECT_EQ(m_doc.GetSource(2)->GetStatusText(), CString("Not visited yet"));
     AddURLNewsSource("http://bad.example/", "Bad", 1);
     AddURLNewsSource(nullptr, "None", 1);
-    AddFolderNewsSource(9, nullptr, 1);
-    AddFolderNewsSource(9, "List", 1);
+    AddFolderNewsSource(9, "Lists", nullptr, 1);
+    AddFolderNewsSource(9, "Lists", "List", 1);
     ASSERT_EQ(m_doc.GetSourceCount(), 4);
     auto* pFolder = dynamic_cast<CFolderNewsSource*>(m_doc.GetSource(3));
     ASSERT_NE(pFolder, nullptr);

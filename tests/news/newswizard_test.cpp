@@ -246,6 +246,7 @@ TEST_F(NewsWizardTest, TheMailingListPagePreselectsFolder1OnlyWhenTheStoreHasIt)
         ASSERT_NE(pFolder, nullptr);
         EXPECT_EQ(pFolder->m_nFolderId, bHasFolder1 ? 1 : 3);
         EXPECT_EQ(std::string(pFolder->GetName()), bHasFolder1 ? "Inbox" : "Lists");
+        EXPECT_EQ(std::string(pFolder->GetLocation()), bHasFolder1 ? "Inbox" : "Lists") << "the folder it is for";
     }
 }
 

@@ -2,9 +2,11 @@
 // window closed while a nested wait is open, goes only once the wait's own
 // loop is over and the handler that showed the box has returned; a window
 // asked to close while its own box is open stays, and the box keeps waiting
-// for its answer. The boxes run their real modal loop and are answered
-// through their buttons by a timer.
+// for its answer, while its dialog ends through its own Cancel. The boxes
+// run their real modal loop and are answered through their buttons by a
+// timer.
 #include "platform/ui/background.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
@@ -234,4 +236,119 @@ TEST(ModalRelease, AWindowDoesNotFinishClosingUnderANestedWait)
         ASSERT_TRUE(RunEventsUntil([&] { return !IsWindow(hWnd); }));
         delete pWnd;
     }
+}
+
+namespace {
+
+// A dialog whose Cancel the test watches: it ends the dialog, or keeps it
+// (as a dialog does whose user is asked and answers No).
+class CWatchedDialog : public CDialog {
+public:
+    CWatchedDialog(CWnd* pParent, bool bCancelEnds) : CDialog(0, pParent), m_bCancelEnds(bCancelEnds) {}
+    void OnCancel() override
+    {
+        ++m_nCancels;
+        if (m_bCancelEnds)
+            CDialog::OnCancel();
+    }
+    int m_nCancels = 0;
+
+private:
+    bool m_bCancelEnds;
+};
+
+class CWatchedPage : public CPropertyPage {
+public:
+    CWatchedPage() : CPropertyPage(0) {}
+    void OnCancel() override { ++m_nCancels; }
+    int m_nCancels = 0;
+};
+
+}  // namespace
+
+// A close of a window whose dialog is up ends the dialog through its own
+// Cancel, as the user's Escape does (a sheet's pages hear of it), and the
+// window closes once the handler that showed the dialog has returned; a
+// dialog whose Cancel keeps it refuses the close, and nothing is posted to
+// close the window later. A close that must be decided at once (for a
+// caller who goes on only once the window has gone) is refused whole while
+// the dialog is up: the dialog is left to its user, who ends it with OK.
+TEST(ModalRelease, AWindowsCloseEndsItsDialogThroughItsOwnCancelOrIsRefusedWhole)
+{
+    struct Case {
+        const char* name;
+        bool bSheet;
+        bool bCancelEnds;
+        bool bAtOnce;  // CloseWindowAtOnce, else the window's close box
+        // What comes of it.
+        int nCancels;
+        INT_PTR nResult;
+        bool bWindowGoes;
+    };
+    const Case cases[] = {
+        {"a dialog, its close box", false, true, false, 1, IDCANCEL, true},
+        {"a dialog whose Cancel keeps it, its close box", false, false, false, 1, IDOK, false},
+        {"a sheet, its close box", true, true, false, 1, IDCANCEL, true},
+        {"a dialog, closed at once", false, true, true, 0, IDOK, false},
+        {"a sheet, closed at once", true, true, true, 0, IDOK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveBoxes boxes;
+        // The dialog's own answer, should it still be up then.
+        boxes.responder.AnswerDialog([](CWnd*) { return IDOK; });
+        auto* pOwner = new CWatchedWnd;
+        ASSERT_TRUE(pOwner->MakeTopLevel());
+        const HWND hOwner = pOwner->m_hWnd;
+        CWatchedDialog dialog(pOwner, c.bCancelEnds);
+        CWatchedPage page;
+        CPropertySheet sheet("Sheet", pOwner);
+        sheet.AddPage(&page);
+        BOOL bClosedAtOnce = TRUE;
+        bool bThereAfterDialog = false, bDone = false;
+        INT_PTR nResult = 0;
+        pOwner->onMessage = [&](UINT message, WPARAM) {
+            if (message != WM_START)
+                return;
+            QTimer::singleShot(20, [&] {
+                if (c.bAtOnce)
+                    bClosedAtOnce = CloseWindowAtOnce(hOwner);
+                else
+                    GetWidget(pOwner)->close();
+            });
+            nResult = c.bSheet ? sheet.DoModal() : dialog.DoModal();
+            bThereAfterDialog = IsWindow(hOwner);
+            bDone = true;
+        };
+        pOwner->PostMessage(WM_START);
+        ASSERT_TRUE(RunEventsUntil([&] { return bDone; }));
+        RunEventsFor(150);
+        EXPECT_EQ(c.bSheet ? page.m_nCancels : dialog.m_nCancels, c.nCancels);
+        EXPECT_EQ(nResult, c.nResult);
+        EXPECT_TRUE(bThereAfterDialog);
+        EXPECT_EQ(!IsWindow(hOwner), c.bWindowGoes);
+        if (c.bAtOnce)
+            EXPECT_FALSE(bClosedAtOnce);
+        if (IsWindow(hOwner))
+            pOwner->DestroyWindow();
+        delete pOwner;
+    }
+}
+
+// Inside a nested wait a close that must be decided at once is refused
+// whole: the window stays, and nothing closes it once the wait is over.
+TEST(ModalRelease, ACloseDecidedAtOnceInsideANestedWaitIsRefusedWhole)
+{
+    CWatchedWnd w;
+    ASSERT_TRUE(w.MakeTopLevel());
+    BOOL bClosed = TRUE;
+    {
+        CNestedWait wait;
+        bClosed = CloseWindowAtOnce(w.m_hWnd);
+    }
+    EXPECT_FALSE(bClosed);
+    RunEventsFor(50);
+    EXPECT_TRUE(IsWindow(w.m_hWnd));
+    EXPECT_TRUE(CloseWindowAtOnce(w.m_hWnd));
+    EXPECT_FALSE(IsWindow(w.m_hWnd));
 }

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -77,50 +79,34 @@ TEST(WatchedProgram, TheOutcomeArrivesAsAMessage)
     EXPECT_EQ(StartWatchedProgram({dir / "no-such-program"}, dir.path(), 1000, watcher.m_hWnd, kDone), 0u);
 }
 
-// What the program started in the background is ended with it, so nothing
-// it would still write turns up after the timeout.
-TEST(WatchedProgram, ATimeoutEndsWhatTheProgramStarted)
+// Whether the process can still run: it is not a zombie, and has not been
+// killed (SIGKILL waits for it, or it is already on its way out, its
+// command line gone with its memory).
+bool CanStillRun(const std::filesystem::path& proc)
 {
-    TempDir dir;
-    CWatcher watcher;
-    const std::string late = dir / "late";
-    ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", "(sleep 1; touch '" + late + "') & wait"}, dir.path(), 200,
-                                  watcher.m_hWnd, kDone),
-              0u);
-    ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }));
-    EXPECT_EQ(watcher.ends[0].run, ProgramRun::TimedOut);
-    RunEventsFor(1500);
-    EXPECT_FALSE(std::filesystem::exists(late));
-    EXPECT_EQ(watcher.ends.size(), 1u);
+    std::FILE* f = std::fopen((proc / "status").c_str(), "rb");
+    if (!f)
+        return false;
+    bool bRuns = true;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long long mask = 0;
+        char state = 0;
+        if (std::sscanf(line, "State: %c", &state) == 1 && (state == 'Z' || state == 'X'))
+            bRuns = false;
+        if ((std::sscanf(line, "SigPnd: %llx", &mask) == 1 || std::sscanf(line, "ShdPnd: %llx", &mask) == 1) &&
+            (mask & (1ull << (SIGKILL - 1))))
+            bRuns = false;
+    }
+    std::fclose(f);
+    return bRuns;
 }
 
-// Also what left the program's session, with or without its parent: the
-// program runs under a reaper of its own, which ends every process below it.
-TEST(WatchedProgram, ATimeoutEndsWhatLeftTheProgramsSession)
-{
-    TempDir dir;
-    CWatcher watcher;
-    const struct {
-        const char* how;
-        const char* script;
-    } cases[] = {
-        {"its child", "setsid sh -c 'sleep 1; touch \"$0\"' \"$0\" & wait"},
-        {"its parent gone", "(setsid sh -c 'sleep 1; touch \"$0\"' \"$0\" &); sleep 30"},
-        {"deeper down", "sh -c '(setsid sh -c \"sleep 1; touch \\\"\\$0\\\"\" \"$0\" &); sleep 30' \"$0\" & wait"},
-    };
-    for (const auto& c : cases)
-        ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", c.script, dir / c.how}, dir.path(), 300, watcher.m_hWnd, kDone),
-                  0u)
-            << c.how;
-    ASSERT_TRUE(RunEventsUntil([&] { return watcher.ends.size() == std::size(cases); }));
-    for (const CWatcher::End& end : watcher.ends)
-        EXPECT_EQ(end.run, ProgramRun::TimedOut);
-    RunEventsFor(1500);
-    for (const auto& c : cases)
-        EXPECT_FALSE(std::filesystem::exists(dir / c.how)) << c.how;
-}
-
-// The processes whose command line holds the word, of this user.
+// The processes whose command line holds the word, of this user, that can
+// still run; not the watcher, which may still reap what it killed. A
+// program's outcome is told only once nothing it started can run any more:
+// the processes of a case are found by its word as soon as it is told,
+// however loaded the machine.
 size_t ProcessesWith(const std::string& word)
 {
     size_t n = 0;
@@ -134,24 +120,63 @@ size_t ProcessesWith(const std::string& word)
         std::string line(4096, '\0');
         line.resize(std::fread(line.data(), 1, line.size(), f));
         std::fclose(f);
-        std::string state;
-        if (std::FILE* st = std::fopen((entry.path() / "stat").c_str(), "rb")) {
-            char buf[512] = {};
-            (void)!std::fread(buf, 1, sizeof buf - 1, st);
-            std::fclose(st);
-            const char* p = std::strrchr(buf, ')');
-            if (p && p[1] && p[2] == 'Z')
-                continue;
-        }
-        if (line.find(word) != std::string::npos)
+        if (line.find(word) != std::string::npos && !line.starts_with(FindProgramPart("velnaro-watch") + '\0') &&
+            CanStillRun(entry.path()))
             ++n;
     }
     return n;
 }
 
+// The word of one case: "sleep <word>" sleeps a minute, and finds the
+// processes of that case by it.
+std::string Sleeper(int nCase) { return "60." + std::to_string(::getpid()) + std::to_string(nCase); }
+
+// What the program started in the background is ended with it, so nothing
+// it would still write turns up after the timeout.
+TEST(WatchedProgram, ATimeoutEndsWhatTheProgramStarted)
+{
+    TempDir dir;
+    CWatcher watcher;
+    const std::string word = Sleeper(0);
+    ASSERT_NE(
+        StartWatchedProgram({"/bin/sh", "-c", "(sleep " + word + ") & wait"}, dir.path(), 200, watcher.m_hWnd, kDone),
+        0u);
+    ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }));
+    EXPECT_EQ(watcher.ends[0].run, ProgramRun::TimedOut);
+    EXPECT_EQ(ProcessesWith(word), 0u);
+    RunEventsFor(200);
+    EXPECT_EQ(watcher.ends.size(), 1u);
+}
+
+// Also what left the program's session, with or without its parent: the
+// program runs under a reaper of its own, which ends every process below it.
+TEST(WatchedProgram, ATimeoutEndsWhatLeftTheProgramsSession)
+{
+    TempDir dir;
+    CWatcher watcher;
+    const struct {
+        const char* how;
+        const char* script;
+    } cases[] = {
+        {"its child", "setsid sh -c 'sleep $0' $0 & wait"},
+        {"its parent gone", "(setsid sh -c 'sleep $0' $0 &); sleep $0"},
+        {"deeper down", "sh -c '(setsid sh -c \"sleep $0\" $0 &); sleep $0' $0 & wait"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", cases[i].script, Sleeper(int(i))}, dir.path(), 300,
+                                      watcher.m_hWnd, kDone),
+                  0u)
+            << cases[i].how;
+    ASSERT_TRUE(RunEventsUntil([&] { return watcher.ends.size() == std::size(cases); }));
+    for (const CWatcher::End& end : watcher.ends)
+        EXPECT_EQ(end.run, ProgramRun::TimedOut);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ProcessesWith(Sleeper(int(i))), 0u) << cases[i].how;
+}
+
 // Whatever the program does to its watcher (kills it, hangs it up, stops
-// it), nothing it started runs on: what it would still write never turns up,
-// and the outcome is told once.
+// it), nothing it started runs on once the outcome is told, and the outcome
+// is told once.
 TEST(WatchedProgram, WhatTheProgramDoesToItsWatcherNeverKeepsItRunning)
 {
     TempDir dir;
@@ -160,29 +185,108 @@ TEST(WatchedProgram, WhatTheProgramDoesToItsWatcherNeverKeepsItRunning)
         const char* how;
         const char* signal;
     } cases[] = {{"killed", "KILL"}, {"hung up", "HUP"}, {"stopped", "STOP"}, {"told to quit", "QUIT"}};
-    for (const auto& c : cases) {
-        // The child, in the program's group and session and in a session of
-        // its own, writes after the watcher has given up on a stopped one.
-        const std::string script = std::string("kill -") + c.signal +
-                                   " $PPID; (sleep 7; touch \"$0.child\") & setsid sh -c 'sleep 7; touch \"$0.own\"' "
-                                   "\"$0\" & sleep 7; touch \"$0\"";
-        ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", script, dir / c.how}, dir.path(), 500, watcher.m_hWnd, kDone),
-                  0u)
-            << c.how;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        // A child in the program's group and session, and one in a session
+        // of its own.
+        const std::string script =
+            std::string("kill -") + cases[i].signal + " $PPID; (sleep $0) & setsid sh -c 'sleep $0' $0 & sleep $0";
+        ASSERT_NE(
+            StartWatchedProgram({"/bin/sh", "-c", script, Sleeper(int(i))}, dir.path(), 500, watcher.m_hWnd, kDone), 0u)
+            << cases[i].how;
     }
     ASSERT_TRUE(RunEventsUntil([&] { return watcher.ends.size() == std::size(cases); }));
-    RunEventsFor(8000);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ProcessesWith(Sleeper(int(i))), 0u) << cases[i].how;
+    RunEventsFor(500);
     EXPECT_EQ(watcher.ends.size(), std::size(cases));
-    for (const auto& c : cases)
-        for (const char* what : {"", ".child", ".own"})
-            EXPECT_FALSE(std::filesystem::exists(dir / c.how + what)) << c.how << what;
+}
+
+// A signal the program sends its watcher, other than the two no process can
+// hold off, changes nothing: the program goes on and finishes, and its own
+// exit code is told.
+TEST(WatchedProgram, WhatTheProgramSendsItsWatcherDoesNotEndIt)
+{
+    TempDir dir;
+    CWatcher watcher;
+    const char* const names[] = {"HUP", "INT", "QUIT", "USR1", "USR2", "PIPE", "ALRM", "CHLD", "WINCH", "TSTP"};
+    std::vector<UINT_PTR> ids;
+    for (const char* name : names) {
+        const std::string script = std::string("kill -") + name + " $PPID; sleep 0.5; exit 3";
+        ids.push_back(StartWatchedProgram({"/bin/sh", "-c", script}, dir.path(), 20000, watcher.m_hWnd, kDone));
+        ASSERT_NE(ids.back(), 0u) << name;
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return watcher.ends.size() == std::size(names); }));
+    RunEventsFor(200);
+    ASSERT_EQ(watcher.ends.size(), std::size(names));
+    for (const CWatcher::End& end : watcher.ends) {
+        const auto it = std::find(ids.begin(), ids.end(), end.id);
+        ASSERT_NE(it, ids.end());
+        const char* name = names[it - ids.begin()];
+        EXPECT_EQ(end.run, ProgramRun::Finished) << name;
+        EXPECT_EQ(end.nExitCode, 3) << name;
+    }
+}
+
+// The watcher's word that the program runs may come after the start has
+// stopped waiting for it (a watcher starved of the processor): it is still
+// read as that word, never as the program's end. A program that then kills
+// its watcher is ended with what it started, once the watcher is gone.
+TEST(WatchedProgram, AWordThatComesLateIsNeverTakenForTheEnd)
+{
+    TempDir dir;
+    CWatcher watcher;
+    const std::string word = Sleeper(0);
+    const int nLimit = SetWatcherWordLimit(0);
+    const UINT_PTR id =
+        StartWatchedProgram({"/bin/sh", "-c", "(sleep $0) & sleep 0.5; kill -KILL $PPID; sleep $0", word}, dir.path(),
+                            30000, watcher.m_hWnd, kDone);
+    SetWatcherWordLimit(nLimit);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }));
+    EXPECT_EQ(watcher.ends[0].run, ProgramRun::Finished);
+    EXPECT_EQ(watcher.ends[0].nExitCode, -1) << "the watcher was killed";
+    EXPECT_EQ(ProcessesWith(word), 0u);
+    RunEventsFor(500);
+    EXPECT_EQ(watcher.ends.size(), 1u);
+}
+
+// What left the program's session and lost its parent, so that the watcher
+// took it, cannot get away by killing the watcher, nor when the program
+// kills it: it comes to this process, the reaper of all it starts, and is
+// ended with the rest.
+TEST(WatchedProgram, WhatLeftItsSessionCannotGetAwayByKillingTheWatcher)
+{
+    TempDir dir;
+    CWatcher watcher;
+    const struct {
+        const char* how;
+        const char* script;
+    } cases[] = {
+        {"killed by what left", R"((setsid sh -c 'sleep 0.5; kill -KILL "$1"; sleep $0' $0 $PPID &); sleep $0)"},
+        {"killed by the program", R"((setsid sh -c 'sleep $0' $0 &); sleep 0.5; kill -KILL $PPID; sleep $0)"},
+        {"deeper down", R"((setsid sh -c '(sh -c "sleep $0" $0 &); sleep $0' $0 &); sleep 0.5; kill -KILL $PPID; )"
+                        R"(sleep $0)"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", cases[i].script, Sleeper(int(i))}, dir.path(), 30000,
+                                      watcher.m_hWnd, kDone),
+                  0u)
+            << cases[i].how;
+    ASSERT_TRUE(RunEventsUntil([&] { return watcher.ends.size() == std::size(cases); }));
+    for (const CWatcher::End& end : watcher.ends)
+        EXPECT_EQ(end.nExitCode, -1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ProcessesWith(Sleeper(int(i))), 0u) << cases[i].how;
+    RunEventsFor(500);
+    EXPECT_EQ(watcher.ends.size(), std::size(cases));
 }
 
 // A tree of many processes that ignore the order to end is ended whole by
 // the timeout, each of them: shells nine levels deep, each starting a sleep
 // and two shells of the next level, about 2,000 processes in all; each shell
-// of the last level says it is there. Nothing may be left whether or not the
-// tree was whole when the time ran out; a machine so loaded that it was not
+// of the last level says it is there. When the outcome is told nothing may
+// still run (what was killed may still be on its way out), whether or not
+// the tree was whole when the time ran out; a machine so loaded that it was not
 // gets a second try with three times the time, so the whole tree is ended.
 TEST(WatchedProgram, ATimeoutEndsATreeOfManyProcessesThatIgnoreTheOrderToEnd)
 {

@@ -669,3 +669,56 @@ TEST(ArchiveDamage, WrongDirectionAndUnserializableClasses)
     CPtrArray notSerial;
     EXPECT_THROW(Store(dir, [&](CArchive& ar) { ar << &notSerial; }), CArchiveException);
 }
+
+// A list that owns its elements takes only objects whose records it reads
+// itself: a null (unless allowed), another class or a reference back to an
+// object read before (in this list or another) is damage, and what was
+// taken before it stays with the list.
+TEST(ArchiveDamage, OwnedListsTakeOnlyNewObjectsOfTheirClass)
+{
+    TempDir dir;
+    std::unique_ptr<CTestItem> a(Item(1, "a")), b(Item(2, "b"));
+    CTestTiny tiny;
+    struct Case {
+        const char* what;
+        std::vector<std::vector<const CObject*>> lists;  // written one after another
+        BOOL bNullAllowed;
+        size_t taken;  // elements taken in all
+        int cause;     // -1: read whole
+    } cases[] = {
+        {"two objects", {{a.get(), b.get()}}, FALSE, 2, -1},
+        {"two lists", {{a.get()}, {b.get()}}, FALSE, 2, -1},
+        {"a null", {{a.get(), nullptr}}, FALSE, 1, CArchiveException::badIndex},
+        {"a null where empty slots are kept", {{a.get(), nullptr, b.get()}}, TRUE, 3, -1},
+        {"another class", {{a.get(), &tiny}}, FALSE, 1, CArchiveException::badClass},
+        {"one object twice", {{a.get(), b.get(), a.get()}}, FALSE, 2, CArchiveException::badIndex},
+        {"one object twice, nulls allowed", {{a.get(), a.get()}}, TRUE, 1, CArchiveException::badIndex},
+        {"one object in two lists", {{a.get()}, {b.get(), a.get()}}, FALSE, 2, CArchiveException::badIndex},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = Store(dir, [&](CArchive& ar) {
+            for (const auto& list : c.lists) {
+                ar.WriteCount(DWORD(list.size()));
+                for (const CObject* p : list)
+                    ar.WriteObject(p);
+            }
+        });
+        std::vector<std::unique_ptr<CObject>> taken;
+        int cause = -1;
+        Load(dir, bytes, [&](CArchive& ar) {
+            try {
+                for (size_t i = 0; i < c.lists.size(); ++i)
+                    ReadOwnedList(
+                        ar, RUNTIME_CLASS(CTestItem), [&](CObject* p) { taken.emplace_back(p); }, c.bNullAllowed);
+            } catch (const CArchiveException& e) {
+                cause = e.m_cause;
+            }
+        });
+        EXPECT_EQ(cause, c.cause);
+        EXPECT_EQ(taken.size(), c.taken);
+        if (!taken.empty() && taken[0]) {
+            EXPECT_STREQ(static_cast<CTestItem*>(taken[0].get())->m_s, "a");
+        }
+    }
+}

@@ -66,7 +66,8 @@ void SceneWindowTest::Activate(int n)
     GetWidget(frame)->resize(800, 640);
     GetWidget(frame)->activateWindow();
     view->SetFocus();
-    RunEventsUntil([&] { return CWnd::GetFocus() == view; }, 2000);
+    ASSERT_TRUE(RunEventsUntil([&] { return CWnd::GetFocus() == view; }, 2000))
+        << "the scene never took the keyboard focus";
 }
 
 bool SceneWindowTest::VisiblePoint(CSprite* s, CPoint& out, int step)

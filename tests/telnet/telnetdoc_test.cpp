@@ -12,6 +12,7 @@
 #include "support/bytes.h"
 #include "support/keptaside.h"
 #include "support/freshhome.h"
+#include "support/fulldisk.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,23 @@ TEST_F(TelnetHostsTest, AddTelnetHostWithoutTheWindow)
     for (const char* pszPort : {"65559", "0", "99999999999", "x"})
         EXPECT_FALSE(AddTelnetHost("fifth", "fifth.example", "", pszPort)) << pszPort;
     EXPECT_EQ(ReadBytes(m_file), four.data());
+}
+
+// A list that cannot be written is told, naming the file, which keeps the
+// hosts it held.
+TEST_F(TelnetHostsTest, AddTelnetHostOnAFullDiskTellsTheUser)
+{
+    ASSERT_TRUE(AddTelnetHost("first", "first.example", "one", ""));
+    const std::string before = ReadBytes(m_file);
+    CModalResponder answers;
+    {
+        CFullDisk full;
+        EXPECT_FALSE(AddTelnetHost("second", "second.example", "", ""));
+    }
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].text, "The Telnet hosts could not be saved to " + m_file +
+                                           ": the changes made since it was last saved are not in the file.");
+    EXPECT_EQ(ReadBytes(m_file), before);
 }
 
 TEST_F(TelnetHostsTest, AddTelnetHostKeepsADamagedFileAside)

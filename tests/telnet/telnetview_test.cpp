@@ -746,6 +746,27 @@ TEST_F(TelnetWindowTest, EveryEchoChangeOfTheHostIsFollowed)
     EXPECT_FALSE(ScreenHas("secret")) << Screen();
 }
 
+// A host that turns its echo back and forth a dozen times with nothing
+// between, ending with its own echo on: the answers stop after a few (the
+// exchange would never end with a peer that reverses each one), but every
+// change is still followed, so the password typed after the last one is
+// never shown.
+TEST_F(TelnetWindowTest, EchoChangesWithNothingBetweenAreFollowedToTheLast)
+{
+    std::string greeting;
+    for (int i = 0; i < 6; ++i)
+        greeting += "\xFF\xFB\x01\xFF\xFC\x01";
+    greeting += "\xFF\xFB\x01Password: ";
+    CRecordingPeer peer(greeting);
+    ConnectTo(peer);
+    ASSERT_TRUE(RunEventsUntil([&] { return ScreenHas("Password: "); })) << Screen();
+    EXPECT_EQ(m_pDoc->m_bLocalEcho, 0);
+    Type("secret");
+    ASSERT_TRUE(RunEventsUntil([&] { return peer.Received().find("secret") != std::string::npos; }));
+    RunEventsFor(50);
+    EXPECT_FALSE(ScreenHas("secret")) << Screen();
+}
+
 // Why a session did not start, or broke off, is what the status line keeps:
 // a name nobody knows, a port nobody listens on and a session the host
 // resets each say so, and none of them is replaced by the plain end of a

@@ -257,6 +257,7 @@ std::vector<Wire> InterfaceWiring()
     IUserServices& users = UserServices();
     w.push_back(WIRE_OVERRIDES(IUserServices, users, LoadUsersFile));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, DeleteUsersFile));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, HasAccountsSetUp));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, SaveUsersFile));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, Login));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, Logout));
