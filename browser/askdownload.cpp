@@ -59,5 +59,5 @@ BOOL CopyFetchedFile(LPCTSTR pszFrom, LPCTSTR pszTo)
         return FALSE;
     }
     file.Close();
-    return WriteFileSafely(pszTo, whole);
+    return WriteFileSafely(pszTo, whole, CSafeFile::userChosen);
 }

@@ -758,6 +758,7 @@ public:
     void ApplyCacheSettings(const CBrowserData& browser) override { ::ApplyCacheSettings(browser); }
     void EmptyCache() override { ::EmptyCache(); }
     void ClearPageCache() override { ::ClearPageCache(); }
+    void ForgetSitePasswords() override { ForgetBasicCredentials(); }
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 #include "platform/system/process.h"
 #include "platform/ui/frame.h"
@@ -89,13 +90,14 @@ BOOL ChooseDownloadFile(const URL& url, int nKind, const CMimeTypeInfo* pType, C
     if (nKind == CMimeTypeInfo::handlerWav) {
         strFile = GetScratchDirectory() + MakeCacheFileName("wav");
         pfnAction = PlaySoundFile;
-        nFlags = 0;
+        nFlags = DOWNLOAD_SCRATCH;
         return TRUE;
     }
     if (pType && pType->m_nAction == CMimeTypeInfo::actionProgram) {
         strFile = GetScratchDirectory() + MakeCacheFileName("") + AddressExtension(url);
         HelperPrograms()[strFile] = pType->m_strActionText;
         pfnAction = RunHelperOnFile;
+        nFlags |= DOWNLOAD_SCRATCH;
         return TRUE;
     }
     pfnAction = nullptr;
@@ -108,12 +110,16 @@ CDownloadParser* MakeDownloadSink(TBrowserCatch* pCatch, const URL& url, const C
                                   DownloadAction pfnAction, uintptr_t dwData, long tFileTime, int nFlags,
                                   int nBufferSize = CBinaryParser::kBufferSize)
 {
-    auto* pSink = new CDownloadParser(strDestination, pCatch, url, tFileTime, nBufferSize);
+    auto* pSink = new CDownloadParser(strDestination, pCatch, url, tFileTime, nBufferSize,
+                                      (nFlags & DOWNLOAD_SCRATCH) ? 0 : UINT(CSafeFile::userChosen));
     if (!pSink->IsOpen()) {
+        // One of the program's own files was refused with its own words.
+        const BOOL bTold = pSink->IsRefused();
         CString strText;
         strText.Format(IDS_DOWNLOAD_CREATE_FAILED, pSink->GetFileName().c_str());
         delete pSink;
-        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+        if (!bTold)
+            AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
     if (pfnAction)

@@ -13,7 +13,9 @@ class CParser;
 class TBrowserCatch;
 class URL;
 
-enum : int { DOWNLOAD_NOTSHOWN = 0x1 };
+// DOWNLOAD_SCRATCH: the destination is a scratch file of the program's own
+// (a sound played, a file handed to a helper), not a path the user chose.
+enum : int { DOWNLOAD_NOTSHOWN = 0x1, DOWNLOAD_SCRATCH = 0x2 };
 
 // Starts the retrieval of the address into the destination (asked for with
 // the save dialog when null). pfnAction runs once with the file's name and

@@ -14,6 +14,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
@@ -75,7 +76,7 @@ CString GetDownloadDirectory()
     return "/tmp/";
 }
 
-CBinaryParser::CBinaryParser(LPCTSTR pszDestination, long tFileTime, int nBufferSize)
+CBinaryParser::CBinaryParser(LPCTSTR pszDestination, long tFileTime, int nBufferSize, UINT nSafeFlags)
     : m_nBufferSize(std::max(nBufferSize, int(kBufferSize))),
       m_pBuffer(new BYTE[size_t(m_nBufferSize)]),
       m_tFileTime(tFileTime)
@@ -94,8 +95,11 @@ CBinaryParser::CBinaryParser(LPCTSTR pszDestination, long tFileTime, int nBuffer
     // The temporary file beside the target is made now, so a download that
     // cannot be written is refused before it starts.
     auto pFile = std::make_unique<CSafeFile>();
-    if (pFile->OpenReplace(m_strFileName))
+    CFileException error;
+    if (pFile->OpenReplace(m_strFileName, nSafeFlags, &error))
         m_pFile = std::move(pFile);
+    else
+        m_bRefused = error.m_lOsError == LONG(ERROR_OWN_FILE);
 }
 
 CBinaryParser::~CBinaryParser()
@@ -158,8 +162,10 @@ void CBinaryParser::End()
 void CBinaryParser::CheckForViruses() { ScanForViruses(m_strFileName); }
 
 CDownloadParser::CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime,
-                                 int nBufferSize)
-    : CBinaryParser(pszDestination, tFileTime, nBufferSize), m_strServer(url.m_host.GetText()), m_pCatch(pCatch)
+                                 int nBufferSize, UINT nSafeFlags)
+    : CBinaryParser(pszDestination, tFileTime, nBufferSize, nSafeFlags),
+      m_strServer(url.m_host.GetText()),
+      m_pCatch(pCatch)
 {
     if (!IsOpen())
         return;

@@ -3,13 +3,13 @@
 // and a virus check when it is complete.
 #pragma once
 #include "net/parser.h"
+#include "platform/base/safefile.h"
 #include "platform/base/str.h"
 
 #include <cstdint>
 #include <memory>
 
 class CHtmlDocument;
-class CSafeFile;
 class TBrowserCatch;
 struct CDownloadCheck;
 class URL;
@@ -31,8 +31,11 @@ public:
     // An absolute destination is used as it is; any other is put, as a bare
     // file name, into the user's download directory. tFileTime 0: the file
     // keeps the time it was written. A sink that takes over a retrieval's
-    // bytes already held (the answer to a form) has room for them all.
-    CBinaryParser(LPCTSTR pszDestination, long tFileTime, int nBufferSize = kBufferSize);
+    // bytes already held (the answer to a form) has room for them all. The
+    // destination is judged as a path the user chose (CSafeFile::userChosen)
+    // unless the flags say otherwise.
+    CBinaryParser(LPCTSTR pszDestination, long tFileTime, int nBufferSize = kBufferSize,
+                  UINT nSafeFlags = CSafeFile::userChosen);
     ~CBinaryParser() override;
 
     void Begin() override {}
@@ -49,6 +52,9 @@ public:
     const CString& GetFileName() const { return m_strFileName; }
     // FALSE when the file could not be made.
     BOOL IsOpen() const { return m_pFile != nullptr; }
+    // Not made because the destination is one of the program's own files or
+    // folders; the user was told.
+    BOOL IsRefused() const { return m_bRefused; }
 
 protected:
     // Tells the user once that the file could not be written.
@@ -68,6 +74,7 @@ protected:
     BOOL m_bWriteFailed = FALSE;
     BOOL m_bKept = FALSE;      // the file was put in its place
     BOOL m_bPartKept = FALSE;  // ... with only the part that arrived
+    BOOL m_bRefused = FALSE;
 };
 
 // A download of the browser: one row of the Transfer Status window, keyed by
@@ -75,7 +82,7 @@ protected:
 class CDownloadParser : public CBinaryParser {
 public:
     CDownloadParser(LPCTSTR pszDestination, TBrowserCatch* pCatch, const URL& url, long tFileTime,
-                    int nBufferSize = kBufferSize);
+                    int nBufferSize = kBufferSize, UINT nSafeFlags = CSafeFile::userChosen);
     // Removes the row (and the window with the last one).
     ~CDownloadParser() override;
 

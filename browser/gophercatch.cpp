@@ -87,12 +87,14 @@ BOOL TBrowserGopherCatch::StartSave(const URL& url)
         // file written, checked for viruses when complete.
         auto* pSink = new CDownloadParser(strPath, this, url, 0);
         if (!pSink->IsOpen()) {
+            const BOOL bTold = pSink->IsRefused();
             CString strText;
             strText.Format(IDS_DOWNLOAD_CREATE_FAILED, pSink->GetFileName().c_str());
             delete pSink;
             DropSocket();
             m_nState = CATCH_FINISHED;
-            AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+            if (!bTold)
+                AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
         SetSink(pSink);

@@ -811,7 +811,7 @@ BOOL CHtmlDocument::OnSaveDocument(LPCTSTR pszPath)
         whole.append(buffer, n);
     }
     file.Close();
-    return WriteFileSafely(pszPath, whole);
+    return WriteFileSafely(pszPath, whole, CSafeFile::userChosen);
 }
 
 // ---------------------------------------------------------------------------

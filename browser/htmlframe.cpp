@@ -39,6 +39,7 @@
 #include "scene/librarydlgs.h"
 #include "scene/flicplayer.h"
 #include "scene/sprite.h"
+#include "platform/base/lasterror.h"
 
 #include <algorithm>
 #include <climits>
@@ -669,7 +670,8 @@ void CHtmlFrame::OnSaveToFile()
     url.ResolveAgainstCurrent(pDocument->GetURLText());
     CString strPath;
     if (AskDownloadFileName(url.m_path.GetText(), strPath, this)) {
-        if (!pDocument->OnSaveDocument(strPath))
+        // One of the program's own files was refused with its own words.
+        if (!pDocument->OnSaveDocument(strPath) && GetLastError() != ERROR_OWN_FILE)
             AfxMessageBox(AFX_IDP_FAILED_TO_SAVE_DOC);
     }
     SetFocus();

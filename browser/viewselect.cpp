@@ -11,9 +11,11 @@
 #include "common/url.h"
 #include "core/popupmenu.h"
 #include "core/ratedlgs.h"
+#include "core/rights.h"
 #include "core/timertable.h"
 #include "core/velnaroapp.h"
 #include "platform/base/file.h"
+#include "platform/base/lasterror.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/cursor.h"
@@ -680,7 +682,7 @@ void CHtmlView::OnSaveImageAs()
     CString strPath;
     if (!AskDownloadFileName(g_strContext, strPath, this))
         return;
-    if (!CopyFetchedFile(strLocal, strPath))
+    if (!CopyFetchedFile(strLocal, strPath) && GetLastError() != ERROR_OWN_FILE)
         AfxMessageBox("The picture could not be saved to " + strPath + ".", MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -695,11 +697,11 @@ void CHtmlView::OnRatePage()
 
 void CHtmlView::OnIgnoredCommand() {}
 
-void CHtmlView::OnUpdateRating(CCmdUI* pCmdUI) { pCmdUI->Enable(CanChangeRatings()); }
+void CHtmlView::OnUpdateRating(CCmdUI* pCmdUI) { pCmdUI->Enable(CanChangeInstallation()); }
 
 void CHtmlView::OnUpdateSaveImageAs(CCmdUI* pCmdUI)
 {
-    BOOL bEnable = CanChangeRatings();
+    BOOL bEnable = CanChangeInstallation();
     if (bEnable) {
         const URL url(g_strContext, CurrentURL());
         if (const CCacheEntry* pEntry = FindCacheEntryForURL(url, TRUE); pEntry && IsCacheEntryBeingWritten(pEntry))

@@ -35,6 +35,9 @@ public:
     virtual int ApplyPlacement(LPCTSTR /*lpszName*/, CWnd* /*pWnd*/) { return -1; }
     virtual int GetUserCount() { return 0; }
     virtual BOOL IsAdministrator() { return FALSE; }
+    // At a first start, the account logged in then, for as long as nobody
+    // else has logged in since.
+    virtual BOOL IsFirstStartAccount() { return FALSE; }
     virtual CString GetCurrentUserName() { return CString(); }
     // Both end with "/"; by default the directory manager's.
     virtual CString GetCurrentUserDirectory();

@@ -22,6 +22,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/ownfiles.h"
 #include "platform/base/registry.h"
 #include "platform/base/safefile.h"
 #include "platform/base/stringtable.h"
@@ -98,6 +99,9 @@ CAddrBookBase* CVelnaroApp::GetAddressBook()
 BOOL CVelnaroApp::InitInstance()
 {
     FreeRunObjects();
+    // A page in the installation's data folder may run macro commands: from
+    // here on nothing the program does writes there.
+    ProtectInstalledData();
 
     TraceMessage("creating dir mgr");
     m_pDirManager = new CDirManager();

@@ -8,6 +8,10 @@
 #include "core/usersdata.h"
 #include "core/usersession.h"
 #include "core/velnaroapp.h"
+#include "platform/base/ownfiles.h"
+#include "platform/ui/msgbox.h"
+
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,7 @@ public:
         const CUserInfo* pUser = UserSession().GetCurrentUser();
         return BOOL(pUser && pUser->m_bAdministrator);
     }
+    BOOL IsFirstStartAccount() override { return UserSession().IsFirstStartAccount(); }
     CString GetCurrentUserName() override
     {
         const CUserInfo* pUser = UserSession().GetCurrentUser();
@@ -44,11 +49,40 @@ public:
     }
 };
 
+// The program's data folders, wherever the installation put them, and the
+// words for a choice of the user's that is one of the program's own.
+class COwnDataFolders : public IOwnFolders {
+public:
+    void AddDataFolders(std::vector<CString>& folders) override
+    {
+        const CDirManager* pDirs = g_pApp ? g_pApp->GetDirManager() : nullptr;
+        if (!pDirs)
+            return;
+        for (const CString* p :
+             {&pDirs->GetBaseDirectory(), &pDirs->GetCacheDirectory(), &pDirs->GetDefaultsDirectory(),
+              &pDirs->GetLibraryDirectory(), &pDirs->GetMailDirectory(), &pDirs->GetRTResDirectory(),
+              &pDirs->GetTempDirectory(), &pDirs->GetUsersDirectory()})
+            folders.push_back(*p);
+    }
+    void TellRefusedChoice(const CString& strPath) override
+    {
+        CString strText;
+        strText.Format(kOwnFileText, strPath.c_str());
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    }
+};
+
 }  // namespace
+
+const char kOwnFileText[] =
+    "%s is one of Velnaro's own files or folders, which nothing you save, delete or rename may change. Please "
+    "choose another name or folder.";
 
 void RegisterCoreLayer()
 {
     static CSessionUserServices s_services;
     RegisterUserServices(&s_services);
+    static COwnDataFolders s_folders;
+    RegisterOwnFolders(&s_folders);
     RegisterUserCommands();
 }

@@ -5,3 +5,7 @@
 #pragma once
 
 void RegisterCoreLayer();
+
+// The message of a save, delete or rename the user chose that is one of the
+// program's own files or folders (platform/base/ownfiles.h), with the path.
+extern const char kOwnFileText[];

@@ -62,8 +62,16 @@ BOOL CLogin::Login()
 
     // 4.
     TraceMessage("Login:user dialog");
-    const BOOL bResult = ChooseUser();
+    CUserInfo* pChosen = nullptr;
+    BOOL bResult = ChooseUser(pChosen);
+    // The questions' loops served the program for the account still logged
+    // in (a page handed over by a second start opens the browser): what
+    // they opened closes before another account takes over, and a window
+    // that will not close keeps that account, as at the first step.
+    if (bResult && m_pCurrentUser && pChosen != m_pCurrentUser && m_pWindows && !m_pWindows->CloseToolWindows())
+        bResult = FALSE;
     if (bResult) {
+        SetCurrentUser(pChosen);
         const CString strUserDir = GetUserDirectory();
         // 5.
         if (m_pWindows)
@@ -94,6 +102,7 @@ BOOL CLogin::Login()
             cache.ApplyCacheSettings(m_prefs.m_browser);
             cache.EmptyCache();
             cache.ClearPageCache();
+            cache.ForgetSitePasswords();
         }
         // 11.
         if (m_pWindows)
@@ -117,14 +126,13 @@ BOOL CLogin::Login()
     return bResult;
 }
 
-BOOL CLogin::ChooseUser()
+BOOL CLogin::ChooseUser(CUserInfo*& pChosen)
 {
-    CUserInfo* const pPrevious = m_pCurrentUser;
     const int nCount = m_users.GetCount();
     if (nCount == 0)
         return FALSE;
 
-    CUserInfo* pChosen = m_users.GetAt(0);
+    pChosen = m_users.GetAt(0);
     if (nCount >= 2) {
         int nChosen = -1;
         if (!m_pPrompt || m_pPrompt->ChooseUser(m_users, m_users.IndexOf(m_pCurrentUser), nChosen) != IDOK ||
@@ -132,8 +140,6 @@ BOOL CLogin::ChooseUser()
             return FALSE;
         pChosen = m_users.GetAt(nChosen);
     }
-    SetCurrentUser(pChosen);
-
     if (pChosen->m_strPassword.IsEmpty())
         return TRUE;
 
@@ -141,17 +147,14 @@ BOOL CLogin::ChooseUser()
         // Each try starts with an empty box: the wrong text is not offered
         // again.
         CString strTyped;
-        if (!m_pPrompt || m_pPrompt->EnterPassword(strTyped) != IDOK) {
-            SetCurrentUser(pPrevious);
+        if (!m_pPrompt || m_pPrompt->EnterPassword(strTyped) != IDOK)
             return FALSE;
-        }
         if (pChosen->CheckPassword(strTyped))
             return TRUE;
         // The user is told at once, not only after the last try.
         m_pPrompt->Beep(MB_ICONEXCLAMATION);
         m_pPrompt->MessageBox(kWrongPasswordText, MB_OK | MB_ICONEXCLAMATION);
     }
-    SetCurrentUser(pPrevious);
     return FALSE;
 }
 

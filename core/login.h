@@ -81,6 +81,9 @@ public:
     virtual void ApplyCacheSettings(const CBrowserData& /*browser*/) {}
     virtual void EmptyCache() {}
     virtual void ClearPageCache() {}
+    // The names and passwords typed for web sites in this run: what one
+    // account typed is never sent for another.
+    virtual void ForgetSitePasswords() {}
 };
 
 // The registered per-user parts, or the defaults. Null puts the defaults
@@ -120,8 +123,11 @@ public:
 
     // The whole sequence; TRUE when a user was chosen and unlocked.
     BOOL Login();
-    // The choice and the password only; on FALSE the previous user stays.
-    BOOL ChooseUser();
+    // The choice and the password only: the account chosen and unlocked,
+    // which the whole sequence makes current only once its password is
+    // accepted (until then the previous one stays current, while the
+    // questions' loops serve the program). FALSE when none was.
+    BOOL ChooseUser(CUserInfo*& pChosen);
 
     CUserInfo* GetCurrentUser() const { return m_pCurrentUser; }
     void SetCurrentUser(CUserInfo* pUser);

@@ -8,6 +8,7 @@
 #include "core/appservices.h"
 #include "core/cmdtargets.h"
 #include "core/prefsheet.h"
+#include "core/rights.h"
 #include "core/tipdlg.h"
 #include "core/velnaroapp.h"
 #include "platform/base/atom.h"
@@ -102,9 +103,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(ID_HELP_TOPICS, OnHelpContents)
     ON_COMMAND(ID_LOGIN_DIFFERENT_USER, OnLoginAsDifferentUser)
     ON_UPDATE_COMMAND_UI(ID_LOGIN_DIFFERENT_USER, OnUpdateLoginAsDifferentUser)
-    ON_UPDATE_COMMAND_UI(ID_SETUP_PROVIDERS, OnUpdateLeaveAsIs)
-    ON_UPDATE_COMMAND_UI(ID_SETUP_USERS, OnUpdateAdministrator)
-    ON_UPDATE_COMMAND_UI(ID_SETUP_CONTENT_FILTER, OnUpdateAdministrator)
+    ON_UPDATE_COMMAND_UI(ID_SETUP_PROVIDERS, OnUpdateInstallation)
+    ON_UPDATE_COMMAND_UI(ID_SETUP_USERS, OnUpdateInstallation)
+    ON_UPDATE_COMMAND_UI(ID_SETUP_CONTENT_FILTER, OnUpdateInstallation)
     ON_UPDATE_COMMAND_UI(ID_STOP_RETRIEVING, OnUpdateStopRetrieving)
     ON_COMMAND(ID_TAKE_TOUR, OnTour)
     ON_COMMAND(ID_SETUP_WIZARD, OnSetupWizard)
@@ -499,12 +500,11 @@ void CMainFrame::OnLoginAsDifferentUser()
 
 void CMainFrame::OnUpdateLoginAsDifferentUser(CCmdUI* pCmdUI) { pCmdUI->Enable(UserServices().GetUserCount() > 1); }
 
-void CMainFrame::OnUpdateAdministrator(CCmdUI* pCmdUI)
+// The Set Up commands that change what every account shares.
+void CMainFrame::OnUpdateInstallation(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(g_pApp->IsLoggedIn() && UserServices().IsAdministrator());
+    pCmdUI->Enable(g_pApp->IsLoggedIn() && CanChangeInstallation());
 }
-
-void CMainFrame::OnUpdateLeaveAsIs(CCmdUI*) {}
 
 void CMainFrame::OnUpdateStopRetrieving(CCmdUI* pCmdUI) { pCmdUI->ContinueRouting(); }
 

@@ -66,8 +66,7 @@ protected:
     afx_msg void OnTour();
     afx_msg void OnLoginAsDifferentUser();
     afx_msg void OnUpdateLoginAsDifferentUser(CCmdUI* pCmdUI);
-    afx_msg void OnUpdateAdministrator(CCmdUI* pCmdUI);
-    afx_msg void OnUpdateLeaveAsIs(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateInstallation(CCmdUI* pCmdUI);
     afx_msg void OnUpdateStopRetrieving(CCmdUI* pCmdUI);
     afx_msg void OnSetupWizard();
     afx_msg void OnAppExit();

@@ -8,6 +8,7 @@
 #include "core/listcontrol.h"
 #include "core/rating.h"
 #include "common/url.h"
+#include "core/rights.h"
 #include "core/userdlgs.h"
 #include "core/velnaroapp.h"
 #include "platform/ui/app.h"
@@ -201,11 +202,9 @@ void CRateURLDlg::OnOK()
     EndDialog(IDOK);
 }
 
-BOOL CanChangeRatings() { return UserServices().IsAdministrator(); }
-
 INT_PTR RateURL(CWnd* pParent, LPCTSTR pszText)
 {
-    if (!CanChangeRatings())
+    if (!CanChangeInstallation())
         return IDCANCEL;
     CRateURLDlg dlg(pParent);
     dlg.m_strLocation = pszText ? pszText : "";
@@ -222,6 +221,18 @@ INT_PTR RateURL(CWnd* pParent, LPCTSTR pszText)
 }
 
 // ---- Private Rating List
+
+INT_PTR RunPrivateRatingList(CWnd* pParent)
+{
+    if (!CanChangeInstallation())
+        return IDCANCEL;
+    CPrivateRatingListDlg dlg(pParent);
+    const INT_PTR nResult = dlg.DoModal();
+    if (nResult == IDOK)
+        if (CCensoredList* pList = ContentFilter().GetPrivateList())
+            pList->Save();
+    return nResult;
+}
 
 BEGIN_MESSAGE_MAP(CPrivateRatingListDlg, CDialog)
     ON_BN_CLICKED(IDC_RATINGLIST_CREATE, OnCreateEntry)
@@ -285,7 +296,7 @@ void CPrivateRatingListDlg::OnRemove()
     auto* pList = dynamic_cast<CColumnList*>(GetDlgItem(IDC_RATINGLIST_LIST));
     CCensoredList* pPrivate = ContentFilter().GetPrivateList();
     const int nRow = pList ? pList->GetSelectedRow() : -1;
-    if (nRow < 0 || !pPrivate || !CanChangeRatings())
+    if (nRow < 0 || !pPrivate || !CanChangeInstallation())
         return;
     pPrivate->RemovePath(int(pList->GetRowData(nRow)));
     // Rating a new location saves the whole list, so every change is saved
@@ -299,7 +310,7 @@ void CPrivateRatingListDlg::EditEntry()
     auto* pList = dynamic_cast<CColumnList*>(GetDlgItem(IDC_RATINGLIST_LIST));
     CCensoredList* pPrivate = ContentFilter().GetPrivateList();
     const int nRow = pList ? pList->GetSelectedRow() : -1;
-    if (nRow < 0 || !pPrivate || !CanChangeRatings())
+    if (nRow < 0 || !pPrivate || !CanChangeInstallation())
         return;
     const int nIndex = int(pList->GetRowData(nRow));
     const CCensorPath* pPath = pPrivate->GetPath(nIndex);

@@ -56,15 +56,16 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Whether the logged-in user may add, change or remove entries of the
-// private rating list. The list is every account's, so it is the
-// administrator's alone; the tools' rating commands are enabled by it too.
-BOOL CanChangeRatings();
+// The main frame's content filter command: the Private Rating List dialog;
+// on OK the private list is saved. The list is every account's (and shows
+// what it refuses): for a user who may not change it
+// (CanChangeInstallation) nothing is shown, IDCANCEL.
+INT_PTR RunPrivateRatingList(CWnd* pParent);
 
 // Runs the Rate URL dialog on the text; after OK the rating goes into the
 // private list, which is saved, and is reported to the rating-report
 // address in the background. For a user who may not change ratings
-// (CanChangeRatings) nothing is shown or changed: IDCANCEL.
+// (CanChangeInstallation) nothing is shown or changed: IDCANCEL.
 INT_PTR RateURL(CWnd* pParent, LPCTSTR pszText);
 
 // The report's address: the report address with "url=%s&rating=%ld", the

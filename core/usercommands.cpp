@@ -1,8 +1,6 @@
 #include "core/usercommands.h"
 
-#include "core/censoredlist.h"
 #include "core/cmdtargets.h"
-#include "core/contentfilter.h"
 #include "core/ratedlgs.h"
 #include "core/userdlgs.h"
 #include "platform/ui/app.h"
@@ -14,13 +12,7 @@ namespace {
 class CUserCommands : public CCmdTarget {
 public:
     afx_msg void OnSetupUsers() { RunUserSetup(AfxGetMainWnd()); }
-    afx_msg void OnContentFilter()
-    {
-        CPrivateRatingListDlg dlg(AfxGetMainWnd());
-        if (dlg.DoModal() == IDOK)
-            if (CCensoredList* pList = ContentFilter().GetPrivateList())
-                pList->Save();
-    }
+    afx_msg void OnContentFilter() { RunPrivateRatingList(AfxGetMainWnd()); }
     DECLARE_MESSAGE_MAP()
 };
 

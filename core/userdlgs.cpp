@@ -4,6 +4,7 @@
 #include "core/birthdate.h"
 #include "core/listcontrol.h"
 #include "core/rating.h"
+#include "core/rights.h"
 #include "core/safesurfdlg.h"
 #include "core/userinfo.h"
 #include "core/usersdata.h"
@@ -435,11 +436,9 @@ INT_PTR EditCurrentUser(CWnd* pParent)
     return nResult;
 }
 
-BOOL CanSetUpUsers() { return UserServices().IsAdministrator() || UserSession().IsFirstStartAccount(); }
-
 INT_PTR RunUserSetup(CWnd* pParent)
 {
-    if (!CanSetUpUsers())
+    if (!CanChangeInstallation())
         return IDCANCEL;
     CUsersData& users = UserSession().GetUsersData();
     CUserSetupDlg dlg(pParent);

@@ -101,12 +101,8 @@ void DDX_BirthDate(CDataExchange* pDX, int nIDC, CString& strText, LONG& nMonth,
 // file is saved at once. IDCANCEL when nobody is logged in.
 INT_PTR EditCurrentUser(CWnd* pParent);
 
-// Who may open User Setup: an administrator, or at a first start the
-// account it made, until anyone else logs in.
-BOOL CanSetUpUsers();
-
 // The main frame's and the set-up wizard's User Setup: the dialog on copies
 // of the accounts; after OK the list takes the copies and the users file is
 // saved. IDCANCEL, with nothing shown, for a user who may not
-// (CanSetUpUsers).
+// (CanChangeInstallation).
 INT_PTR RunUserSetup(CWnd* pParent);

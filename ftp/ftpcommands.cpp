@@ -1,6 +1,7 @@
 // The FTP window's commands: connecting, the busy rule, the commands of each
 // pane, opening items, the context menu and the other tools.
 #include "ftp/ftpview.h"
+#include "core/rights.h"
 #include "ftp/ftpdlgs.h"
 #include "ftp/ftpentry.h"
 #include "ftp/ftplocal.h"
@@ -520,7 +521,7 @@ void CFTPView::OnUpdateDisconnect(CCmdUI* pCmdUI) { pCmdUI->Enable(Engine().GetC
 void CFTPView::OnUpdateCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(Engine().IsConnected()); }
 void CFTPView::OnUpdateRateSite(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(CanChangeRatings() && Engine().GetConnection() != nullptr);
+    pCmdUI->Enable(CanChangeInstallation() && Engine().GetConnection() != nullptr);
 }
 
 void CFTPView::OnUpdateDelete(CCmdUI* pCmdUI)

@@ -2,6 +2,7 @@
 #include "ftp/ftpentry.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/ownfiles.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,13 +92,13 @@ BOOL DeleteLocalEntry(const CString& strPath, const LocalDeleteReport& report)
 {
     // A regular file without write permission is read-only, and a read-only
     // file is not deleted, as the attribute the list shows promises.
-    return RemoveTree(strPath, treeKeepReadOnly | fsExactName,
+    return RemoveTree(strPath, treeKeepReadOnly | fsExactName | fsUserChosen,
                       [&](const CString&, BOOL bDirectory) { report(bDirectory ? kRemoveDirectory : kDeleteFile); });
 }
 
 BOOL RenameLocalEntry(const CString& strFrom, const CString& strTo, BOOL bReplace)
 {
-    return RenamePath(strFrom, strTo, bReplace, fsExactName);
+    return RenamePath(strFrom, strTo, bReplace, fsExactName | fsUserChosen);
 }
 
 int GetLocalKind(const CString& strPath, BOOL bFollowLink)
@@ -117,12 +118,14 @@ BOOL IsReadableDirectory(const CString& strPath)
     return IsDirectory(strPath, fsExactName) && CanAccessPath(strPath, accessRead | accessRun, fsExactName);
 }
 
-BOOL MakeLocalDirectory(const CString& strPath) { return MakeDirectory(strPath); }
+BOOL MakeLocalDirectory(const CString& strPath) { return MakeDirectory(strPath, 0777, fsUserChosen); }
 
 CString GetProcessDirectory()
 {
+    // The program's current directory is its own base folder, where nothing
+    // received may go: the local side then starts in the home folder.
     CString strDirectory = GetCurrentDirectoryPath();
-    if (strDirectory.IsEmpty())
+    if (strDirectory.IsEmpty() || IsOwnNativePath(DiskPath(strDirectory) + "/x"))
         strDirectory = GetHomeDirectory();
     return strDirectory.IsEmpty() ? CString("/") : strDirectory;
 }

@@ -53,7 +53,8 @@ BOOL IsReadableDirectory(const CString& strPath);
 // taken for it); FALSE with the last error set (183 when something of that
 // name is there).
 BOOL MakeLocalDirectory(const CString& strPath);
-// The process's current directory, else the home folder, else "/".
+// The process's current directory, else (also when it is one of the
+// program's own folders) the home folder, else "/".
 CString GetProcessDirectory();
 
 // Renames within the directory; the last error tells why it failed (183

@@ -1294,8 +1294,10 @@ BOOL CFtpTransfer::CreateTransferFile(const CString& strName)
     auto pFile = std::make_unique<CSafeFile>();
     CFileException error;
     if (!IsSafeLocalName(strName) ||
-        !pFile->OpenReplace(strTarget, CSafeFile::exactName | CSafeFile::backgroundWriteBack, &error)) {
-        FtpMessageBox("Error creating transfer file.", MB_OK | MB_ICONEXCLAMATION);
+        !pFile->OpenReplace(strTarget, CSafeFile::exactName | CSafeFile::backgroundWriteBack | CSafeFile::userChosen,
+                            &error)) {
+        if (error.m_lOsError != LONG(ERROR_OWN_FILE))
+            FtpMessageBox("Error creating transfer file.", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     m_pTransferFile = std::move(pFile);

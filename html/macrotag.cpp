@@ -5,7 +5,7 @@
 
 #include "common/trace.h"
 #include "core/alerts.h"
-#include "core/appservices.h"
+#include "core/rights.h"
 #include "html/htmlpage.h"
 #include "platform/base/codepage.h"
 #include "platform/base/file.h"
@@ -29,12 +29,13 @@ namespace {
 std::set<const CMacroMachine*> g_liveMachines;
 
 // Words that change what every account of the installation shares run only
-// for an administrator: the program files, a restart, the filter lists, the
-// providers with their dial-up entries and TCP/IP values, the installation
-// defaults, the standard addresses (which name the hosts whose pages may run
-// these words), a provider's setup program, and new accounts. Filling in the
-// logged-in user's own mail account is the user's.
-bool IsAdministratorsWord(int nWord, const Element_VELNARO& step)
+// for a user who may change it (CanChangeInstallation): the program files, a
+// restart, the filter lists, the providers with their dial-up entries and
+// TCP/IP values, the installation defaults, the standard addresses (which
+// name the hosts whose pages may run these words), a provider's setup
+// program, and new accounts. Filling in the logged-in user's own mail
+// account is the user's.
+bool IsInstallationWord(int nWord, const Element_VELNARO& step)
 {
     switch (nWord) {
     case MACRO_DOWNLOADFILES:
@@ -184,7 +185,7 @@ int Element_VELNARO::RunCommand()
             return MACRO_END;
         if (nWord == MACRO_BROWSER && !HasAttribute("close"))
             continue;
-        if (IsAdministratorsWord(nWord, *this) && !UserServices().IsAdministrator())
+        if (IsInstallationWord(nWord, *this) && !CanChangeInstallation())
             continue;
         RunWord(MacroTools(), nWord, *this);
     }

@@ -7,6 +7,7 @@
 #include "platform/base/file.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/lasterror.h"
 #include "platform/system/process.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
@@ -179,6 +180,8 @@ BOOL CAttachmentsDlg::SaveAttachmentAt(int nRow)
         return FALSE;
     if (!SaveAttachment(*m_pHeader, dlg.GetPathName(), *pPart,
                         m_strBodyPath.IsEmpty() ? nullptr : m_strBodyPath.c_str())) {
+        if (GetLastError() == ERROR_OWN_FILE)
+            return FALSE;
         MessageBeep(MB_ICONEXCLAMATION);
         AfxMessageBox(kSaveFailed, MB_ICONWARNING);
         return FALSE;

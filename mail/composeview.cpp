@@ -32,6 +32,7 @@
 #include "resources/helpcontexts.h"
 #include "resources/strings.h"
 #include "resources/templates.h"
+#include "platform/base/lasterror.h"
 
 #include <algorithm>
 #include <iterator>
@@ -671,7 +672,8 @@ BOOL CMailComposeView::SaveMessageAs()
     if (nChoice != IDOK)
         return FALSE;
     if (!WriteMailFile(copy, dlg.GetPathName())) {
-        AfxMessageBox("The message could not be saved to " + dlg.GetPathName() + ".", MB_OK | MB_ICONEXCLAMATION);
+        if (GetLastError() != ERROR_OWN_FILE)
+            AfxMessageBox("The message could not be saved to " + dlg.GetPathName() + ".", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     m_bChanged = 0;

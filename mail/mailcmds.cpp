@@ -7,6 +7,7 @@
 #include "core/maildata.h"
 #include "core/prefsheet.h"
 #include "core/ratedlgs.h"
+#include "core/rights.h"
 #include "core/userinfo.h"
 #include "core/velnaroapp.h"
 #include "mail/addrbook.h"
@@ -25,6 +26,7 @@
 #include "resources/commands.h"
 #include "resources/controls.h"
 #include "resources/strings.h"
+#include "platform/base/lasterror.h"
 
 #include <algorithm>
 
@@ -225,7 +227,7 @@ void CMailFrame::OnUpdateMessageCommand(CCmdUI* pCmdUI)
 void CMailFrame::OnUpdateRateSender(CCmdUI* pCmdUI)
 {
     const CUserInfo* pUser = g_pApp ? g_pApp->GetCurrentUser() : nullptr;
-    pCmdUI->Enable(CanChangeRatings() && pUser && pUser->m_bFilterOn && !IsFolderPaneActive());
+    pCmdUI->Enable(CanChangeInstallation() && pUser && pUser->m_bFilterOn && !IsFolderPaneActive());
 }
 
 // ---- transfers ----
@@ -425,7 +427,7 @@ void CMailFrame::OnSaveAs()
         return;
     CMsgHeader copy;
     BuildSaveAsCopy(*pMessage, copy, m_pStore->GetBodyPath());
-    if (!WriteMailFile(copy, dlg.GetPathName()))
+    if (!WriteMailFile(copy, dlg.GetPathName()) && GetLastError() != ERROR_OWN_FILE)
         Inform("The message could not be saved to " + dlg.GetPathName() + ".", MB_ICONEXCLAMATION);
 }
 

@@ -1,5 +1,6 @@
 #include "mail/msgframe.h"
 
+#include "core/rights.h"
 #include "mail/composeview.h"
 #include "mail/msgheader.h"
 #include "mail/msgowner.h"
@@ -317,7 +318,7 @@ void CMailBodyFrame::OnComposeMail()
 
 void CMailBodyFrame::OnRate() { RateURL(this, ""); }
 
-void CMailBodyFrame::OnUpdateRate(CCmdUI* pCmdUI) { pCmdUI->Enable(CanChangeRatings()); }
+void CMailBodyFrame::OnUpdateRate(CCmdUI* pCmdUI) { pCmdUI->Enable(CanChangeInstallation()); }
 
 void CMailBodyFrame::OnSaveAttachments()
 {

@@ -189,7 +189,7 @@ BOOL SaveDecodedPart(LPCTSTR lpszPath, std::string_view text, int nStart, int nL
 {
     bool bKnown = true;
     const std::string data = DecodePartBytes(Range(text, nStart, nLength), strEncoding, &bKnown);
-    if (!lpszPath || !WriteFileSafely(lpszPath, data))
+    if (!lpszPath || !WriteFileSafely(lpszPath, data, CSafeFile::userChosen))
         return FALSE;
     if (!bKnown) {
         CString strText;

@@ -457,7 +457,7 @@ BOOL WriteMailFile(const CMsgHeader& header, LPCTSTR lpszPath)
         strHead += "\r\n";
     // The text itself: ReadMailFile gives back exactly this.
     const std::string strText = strHead.str() + TextOfStoredBody(header.m_strBodyText.view());
-    return lpszPath && WriteFileSafely(lpszPath, strText) ? TRUE : FALSE;
+    return lpszPath && WriteFileSafely(lpszPath, strText, CSafeFile::userChosen) ? TRUE : FALSE;
 }
 
 std::unique_ptr<CMsgHeader> ReadMailFile(LPCTSTR lpszPath)

@@ -4,6 +4,7 @@
 #include "core/contentfilter.h"
 #include "core/prefsheet.h"
 #include "core/ratedlgs.h"
+#include "core/rights.h"
 #include "core/velnaroapp.h"
 #include "mail/attachdlg.h"
 #include "mail/attachinfo.h"
@@ -30,6 +31,7 @@
 #include "resources/controls.h"
 #include "resources/messages.h"
 #include "resources/templates.h"
+#include "platform/base/lasterror.h"
 
 #include <algorithm>
 #include <iterator>
@@ -419,7 +421,8 @@ void CMailReceivedView::OnSaveSelectedPart()
     IMessageWindowOwner* pOwner = Owner();
     const CString strPath = pOwner ? pOwner->GetMessageBodyPath() : CString();
     if (!SaveAttachment(*m_pHeader, dlg.GetPathName(), part,
-                        strPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strPath))) {
+                        strPath.IsEmpty() ? nullptr : static_cast<LPCTSTR>(strPath)) &&
+        GetLastError() != ERROR_OWN_FILE) {
         MessageBeep(MB_ICONEXCLAMATION);
         AfxMessageBox("The file was empty or there was a problem with saving the file. Possible problems include a "
                       "full hard drive, the file was in use, or an invalid file name",
@@ -527,7 +530,7 @@ void CMailReceivedView::OnSaveAs()
                     "Mail File (*.dmm)|*.dmm|Text Files (*.txt)|*.txt||", this);
     if (dlg.DoModal() != IDOK)
         return;
-    if (!WriteMailFile(copy, dlg.GetPathName()))
+    if (!WriteMailFile(copy, dlg.GetPathName()) && GetLastError() != ERROR_OWN_FILE)
         AfxMessageBox("The message could not be saved to " + dlg.GetPathName() + ".", MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -605,5 +608,5 @@ void CMailReceivedView::OnRateSender()
 
 void CMailReceivedView::OnUpdateRateSender(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(CanChangeRatings() && IsContentFilterOn());
+    pCmdUI->Enable(CanChangeInstallation() && IsContentFilterOn());
 }

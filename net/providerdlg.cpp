@@ -3,6 +3,7 @@
 
 #include "common/codec.h"
 #include "core/oemdefaults.h"
+#include "core/rights.h"
 #include "core/settingsources.h"
 #include "core/standardurls.h"
 #include "net/appdata.h"
@@ -213,6 +214,8 @@ void CInternetProvidersDlg::OnCancel()
 
 INT_PTR RunInternetProvidersDialog(CWnd* pParent)
 {
+    if (!CanChangeInstallation())
+        return IDCANCEL;
     CInternetProvidersDlg dlg(pParent);
     return dlg.DoModal();
 }

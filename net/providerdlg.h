@@ -93,5 +93,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Runs the Internet Providers dialog modally.
+// Runs the Internet Providers dialog modally. The providers are every
+// account's: for a user who may not change them (CanChangeInstallation)
+// nothing is shown, IDCANCEL.
 INT_PTR RunInternetProvidersDialog(CWnd* pParent);

@@ -2,6 +2,7 @@
 
 #include "common/trace.h"
 #include "core/appservices.h"
+#include "core/rights.h"
 #include "platform/ui/app.h"
 #include "common/codec.h"
 #include "core/oemdefaults.h"
@@ -114,7 +115,7 @@ BOOL CSetupWizWelcome::OnInitDialog()
         pTitle->SetFont(m_pTitleFont);
     // The User Setup dialog can make administrators and change screening.
     if (CWnd* pButton = GetDlgItem(IDC_SETUPWIZ_SETUPUSERS))
-        pButton->EnableWindow(CanSetUpUsers());
+        pButton->EnableWindow(CanChangeInstallation());
     return TRUE;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/registered.h"
+#include "platform/base/safefile.h"
 #include "platform/base/stringtable.h"
 #include "platform/ui/afxres.h"
 #include "platform/ui/cmdtarget.h"
@@ -359,15 +360,23 @@ BOOL CNewsDoc::SaveModified()
     CWaitCursor wait;
     if (CWnd* pFrame = g_pApp ? g_pApp->GetNewsFrame() : nullptr)
         pFrame->SendMessage(WM_NEWS_STATUSTEXT, 0, LPARAM("Saving modified news monitor to disk"));
-    // A bare file name belongs in the user's directory.
+    // A bare file name belongs in the user's directory. Any other is a path
+    // the user gave (the monitor's file typed, the save dialog's choice),
+    // which is never one of the program's own files.
     CString strPath = GetPathName();
-    if (strPath.Find('/') < 0) {
+    const BOOL bBare = strPath.Find('/') < 0;
+    if (bBare) {
         const CString strUser = GetSceneUserDir();
         if (!strUser.IsEmpty())
             strPath = strUser + strPath;
     }
     // Saved under its own name: the path the document holds stays as it is.
-    return OnSaveDocument(strPath) ? TRUE : FALSE;
+    const UINT nSaveFlags = m_nSaveFlags;
+    if (!bBare)
+        m_nSaveFlags |= CSafeFile::userChosen;
+    const BOOL bSaved = OnSaveDocument(strPath);
+    m_nSaveFlags = nSaveFlags;
+    return bSaved;
 }
 
 void CNewsDoc::SetTitle(LPCTSTR)

@@ -16,6 +16,7 @@
 #include "mail/msgwindows.h"
 #include "mail/outgoing.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/lasterror.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/frame.h"
@@ -521,7 +522,7 @@ void CNewsItemCommands::SaveShownArticle()
                     m_pView->GetDialogOwner());
     if (dlg.DoModal() != IDOK)
         return;
-    if (!WriteMailFile(copy, dlg.GetPathName()))
+    if (!WriteMailFile(copy, dlg.GetPathName()) && GetLastError() != ERROR_OWN_FILE)
         AfxMessageBox("The article could not be saved to " + dlg.GetPathName() + ".", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/ui/msgbox.h"
+#include "platform/base/lasterror.h"
 #include "platform/base/str.h"
 #include "platform/ui/app.h"
 #include "platform/base/codepage.h"
@@ -369,15 +370,18 @@ BOOL CDIB::WriteTo(IDibSink& file) const
            file.Write(m_pBits, UINT(GetImageSize()));
 }
 
-BOOL CDIB::Save(const char* path)
+BOOL CDIB::Save(const char* path, UINT nSafeFlags)
 {
     const CString name = ImageFileName(path, FALSE, "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||");
     if (name.IsEmpty())
         return FALSE;
     // Written beside and renamed, so a failed save leaves the old file.
     CSafeFile f;
-    if (!f.OpenReplace(name)) {
-        DibMessage("Failed to open file");
+    CFileException error;
+    const UINT nFlags = path && *path ? nSafeFlags : nSafeFlags | CSafeFile::userChosen;
+    if (!f.OpenReplace(name, nFlags, &error)) {
+        if (error.m_lOsError != LONG(ERROR_OWN_FILE))
+            DibMessage("Failed to open file");
         return FALSE;
     }
     try {

@@ -3,6 +3,7 @@
 // goes to files, archives and the clipboard without copying.
 #pragma once
 #include "platform/base/object.h"
+#include "platform/base/safefile.h"
 #include "scene/dibformat.h"
 #include <memory>
 
@@ -80,7 +81,10 @@ public:
     // this one.
     virtual BOOL ReadFrom(IDibSource& file);
     virtual BOOL WriteTo(IDibSink& file) const;
-    virtual BOOL Save(const char* path);
+    // The picture as a BMP file at the path, or where a save dialog says
+    // when none is given (then a path the user chose, CSafeFile::userChosen),
+    // written with the safe writer's flags.
+    virtual BOOL Save(const char* path, UINT nSafeFlags = 0);
     BOOL Read(CFile& file);
     BOOL Write(CFile& file) const;
     virtual int DrawPart(CDC* dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh);

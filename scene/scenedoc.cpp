@@ -6,6 +6,8 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/safefile.h"
 #include "platform/system/sound.h"
 #include "platform/ui/app.h"
 #include "platform/ui/frame.h"
@@ -160,7 +162,14 @@ BOOL CSceneDoc::OnSaveDocument(LPCTSTR lpszPathName)
     CString path(lpszPathName);
     if (m_nSceneType == SCENE_ORVIX)
         m_strRetrieval = path;
-    if (!CDocument::OnSaveDocument(lpszPathName))
+    // A new scene chosen in the save dialog goes where the scenes are; no
+    // other of the program's own files is written.
+    const UINT nSaveFlags = m_nSaveFlags;
+    if (IsSceneEditorFile(path, {".ovx"}))
+        m_nSaveFlags &= ~UINT(CSafeFile::userChosen);
+    const BOOL bSaved = CDocument::OnSaveDocument(lpszPathName);
+    m_nSaveFlags = nSaveFlags;
+    if (!bSaved)
         return FALSE;
     // Only a scene that was written is listed.
     if (m_nSceneIndex < 0)
@@ -397,4 +406,20 @@ void CAnimDoc::OnCloseDocument()
 {
     DeleteSprites();
     CSceneDoc::OnCloseDocument();
+}
+
+BOOL IsSceneEditorFile(const CString& strPath, std::initializer_list<const char*> extensions)
+{
+    const int nSlash = strPath.ReverseFind('/');
+    const CString strName = strPath.Mid(nSlash + 1);
+    const int nDot = strName.ReverseFind('.');
+    if (nSlash < 0 || nDot < 0 || !g_pApp)
+        return FALSE;
+    BOOL bKind = FALSE;
+    for (const char* pszExtension : extensions)
+        bKind = bKind || strName.Mid(nDot).CompareNoCase(pszExtension) == 0;
+    // Its folder is the scenes' folder itself: each lies inside the other.
+    const CString strFolder = strPath.Left(nSlash);
+    const CString strScenes = g_pApp->GetRTResDirectory();
+    return bKind && IsPathInside(strFolder + "/x", strScenes) && IsPathInside(strScenes + "x", strFolder);
 }

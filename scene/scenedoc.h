@@ -6,6 +6,8 @@
 #include "scene/scenepropsdlg.h"
 #include "scene/spritelist.h"
 
+#include <initializer_list>
+
 class CDIB;
 class COrvixSprite;
 
@@ -89,3 +91,10 @@ CDIB* CreateBlankBackground();
 // The small-scene switch is chosen once per run, by the first background a
 // scene sets; later scenes never change it.
 void DecideSmallScene(int backgroundWidth);
+
+// A file of the scene editor's own kinds (one of the extensions, with their
+// ".") directly in the scenes' folder, the run-time resources: the editor
+// writes its scenes and its sprites' pictures and records there (the desk
+// animation "deskanim.bmp" among them). Anywhere else among the program's
+// own files a path the user chose is refused (CSafeFile::userChosen).
+BOOL IsSceneEditorFile(const CString& strPath, std::initializer_list<const char*> extensions);

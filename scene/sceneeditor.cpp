@@ -3,6 +3,7 @@
 // and backgrounds from bitmap files.
 #include "core/velnaroapp.h"
 #include "platform/base/archive.h"
+#include "platform/base/lasterror.h"
 #include "platform/base/safefile.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
@@ -109,7 +110,13 @@ void CAnimView::SaveSpriteAlone()
     if (dlg.DoModal() != IDOK)
         return;
     const CString path = dlg.GetPathName();
-    if (!m_pContext->CDIB::Save(path))
+    // The picture and its record may go where the scenes are (the desk
+    // animation is one such); no other of the program's own files is
+    // written.
+    const auto FlagsFor = [](const CString& strFile) {
+        return IsSceneEditorFile(strFile, {".bmp", ".dib", ".ovs"}) ? 0u : UINT(CSafeFile::userChosen);
+    };
+    if (!m_pContext->CDIB::Save(path, FlagsFor(path)))
         return;
     // The record goes beside the picture: only the file name's extension is
     // replaced.
@@ -117,7 +124,9 @@ void CAnimView::SaveSpriteAlone()
     const int dot = path.ReverseFind('.');
     const CString record = (dot >= nameStart ? path.Left(dot) : path) + ".ovs";
     COrvixSprite* sprite = m_pContext;
-    if (!WriteArchiveFile(record, [sprite](CArchive& ar) { sprite->COrvixSprite::Serialize(ar); })) {
+    if (!WriteArchiveFile(
+            record, [sprite](CArchive& ar) { sprite->COrvixSprite::Serialize(ar); }, FlagsFor(record)) &&
+        GetLastError() != ERROR_OWN_FILE) {
         CString text;
         text.Format("Unable to write %s.", record.c_str());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);

@@ -1,5 +1,6 @@
 #include "telnet/telnetview.h"
 
+#include "core/rights.h"
 #include "telnet/telnetdlgs.h"
 #include "telnet/telnetdoc.h"
 
@@ -952,7 +953,7 @@ void CTelnetView::OnRateHost()
 void CTelnetView::OnUpdateRateHost(CCmdUI* pCmdUI)
 {
     const CTelnetDoc* pDoc = GetDocument();
-    pCmdUI->Enable(CanChangeRatings() && pDoc && pDoc->IsSessionOpen());
+    pCmdUI->Enable(CanChangeInstallation() && pDoc && pDoc->IsSessionOpen());
 }
 
 void CTelnetView::OnComposeMail() { PassToMainFrame(ID_COMPOSE_MAIL); }

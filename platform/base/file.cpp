@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/base/exceptions.h"
+#include "platform/base/ownfiles.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/codepage.h"
 
@@ -235,10 +236,15 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
             flags |= O_TRUNC;
     }
     std::string path = ResolvePathCase(m_strFileName);
+    // Nothing is written in the installation's data folder.
+    int err = path.empty() ? ENOENT : 0;
+    if (!path.empty() && (nOpenFlags & (modeWrite | modeReadWrite | modeCreate)) && IsProtectedInstalledPath(path))
+        err = EACCES;
     // Opened without waiting, so a FIFO in a file's place cannot hang the
     // program; only a regular file is a file here.
-    int fd = path.empty() ? -1 : ::open(path.c_str(), flags | O_NONBLOCK, 0666);
-    int err = path.empty() ? ENOENT : errno;
+    int fd = err ? -1 : ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+    if (fd < 0 && !err)
+        err = errno;
     if (fd >= 0) {
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

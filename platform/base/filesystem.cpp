@@ -4,6 +4,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/ownfiles.h"
 
 #include <cerrno>
 #include <climits>
@@ -36,6 +37,16 @@ BOOL Failed(int err, const std::string& path, ErrnoContext ctx = ErrnoContext::F
     errno = err;
     return FALSE;
 }
+
+// A path the user chose that is the program's own: the user is told, the
+// last error set.
+bool IsRefusedChoice(const std::string& path, const CString& strShown, UINT nFlags)
+{
+    return (nFlags & fsUserChosen) && !path.empty() && !CheckUserChosenPath(path, strShown);
+}
+
+// What nothing here makes: an entry in the installation's data folder.
+bool IsRefusedTarget(const std::string& path) { return !path.empty() && IsProtectedInstalledPath(path); }
 
 PathKind KindOf(const struct stat& st)
 {
@@ -141,9 +152,13 @@ BOOL CanAccessPath(const CString& strPath, UINT nAccess, UINT nFlags)
     return Failed(path.empty() ? ENOENT : errno, path);
 }
 
-BOOL MakeDirectory(const CString& strPath, UINT nMode)
+BOOL MakeDirectory(const CString& strPath, UINT nMode, UINT nFlags)
 {
     const std::string path = Native(strPath, fsExactName);
+    if (IsRefusedChoice(path, strPath, nFlags))
+        return FALSE;
+    if (IsRefusedTarget(path))
+        return Failed(EACCES, path, ErrnoContext::Directory);
     if (!path.empty() && ::mkdir(path.c_str(), mode_t(nMode)) == 0) {
         NoteDirectoryChange(path, true);
         return TRUE;
@@ -170,6 +185,8 @@ BOOL MakePrivateDirectory(const CString& strPath)
     const std::string path = Native(strPath, fsExactName);
     if (path.empty())
         return Failed(ENOENT, path, ErrnoContext::Directory);
+    if (IsRefusedTarget(path))
+        return Failed(EACCES, path, ErrnoContext::Directory);
     if (::mkdir(path.c_str(), 0700) == 0)
         NoteDirectoryChange(path, true);
     struct stat st {};
@@ -186,6 +203,10 @@ CString CreateUniqueFile(const CString& strPrefix, const CString& strSuffix)
 {
     const std::string suffix = NativePath(strSuffix);
     std::string pattern = NativePath(strPrefix) + "XXXXXX" + suffix;
+    if (IsRefusedTarget(pattern)) {
+        Failed(EACCES, pattern);
+        return CString();
+    }
     const int fd = ::mkstemps(pattern.data(), int(suffix.size()));
     if (fd < 0) {
         Failed(errno, pattern);
@@ -256,6 +277,8 @@ BOOL ListDirectory(const CString& strDirectory, std::vector<DirectoryEntry>& ent
 BOOL RemoveFile(const CString& strPath, UINT nFlags)
 {
     const std::string path = Native(strPath, nFlags);
+    if (IsRefusedChoice(path, strPath, nFlags))
+        return FALSE;
     if (!path.empty() && ::unlink(path.c_str()) == 0) {
         NoteDirectoryChange(path, false);
         return TRUE;
@@ -266,6 +289,8 @@ BOOL RemoveFile(const CString& strPath, UINT nFlags)
 BOOL RemoveEmptyDirectory(const CString& strPath, UINT nFlags)
 {
     const std::string path = Native(strPath, nFlags);
+    if (IsRefusedChoice(path, strPath, nFlags))
+        return FALSE;
     if (!path.empty() && ::rmdir(path.c_str()) == 0) {
         NoteDirectoryChange(path, false);
         return TRUE;
@@ -299,6 +324,8 @@ BOOL RemoveFilesIn(const CString& strDirectory)
 BOOL RemoveTree(const CString& strPath, UINT nFlags, const RemoveTreeReport& report)
 {
     const std::string path = Native(strPath, nFlags);
+    if (IsRefusedChoice(path, strPath, nFlags))
+        return FALSE;
     struct stat st {};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
         Failed(path.empty() ? ENOENT : errno, path);
@@ -328,6 +355,11 @@ BOOL RemoveTree(const CString& strPath, UINT nFlags, const RemoveTreeReport& rep
 BOOL RenamePath(const CString& strFrom, const CString& strTo, BOOL bReplace, UINT nFlags)
 {
     const std::string from = Native(strFrom, nFlags), to = Native(strTo, nFlags);
+    if (IsRefusedChoice(from, strFrom, nFlags) || IsRefusedChoice(to, strTo, nFlags))
+        return FALSE;
+    // Nothing is renamed into the installation's data folder.
+    if (IsRefusedTarget(to))
+        return Failed(EACCES, to);
     struct stat st {};
     if (!bReplace && ::lstat(to.c_str(), &st) == 0) {
         errno = EEXIST;

@@ -18,8 +18,12 @@
 enum class PathKind { none, file, directory, link, other };
 
 enum FileSystemFlags : UINT {
-    fsNoLinks = 0x1,           // a link is looked at itself, never followed
-    fsExactName = 0x2,         // the name as written: "README" never finds "readme"
+    fsNoLinks = 0x1,    // a link is looked at itself, never followed
+    fsExactName = 0x2,  // the name as written: "README" never finds "readme"
+    // A path the user chose (a file window's make, delete or rename): one
+    // of the program's own files or folders is refused, the user told and
+    // the last error ERROR_OWN_FILE (platform/base/ownfiles.h).
+    fsUserChosen = 0x4,
     treeKeepReadOnly = 0x100,  // RemoveTree: a regular file without write permission stays
 };
 
@@ -48,8 +52,9 @@ BOOL CanAccessPath(const CString& strPath, UINT nAccess, UINT nFlags = 0);
 
 // Makes the directory (the mode less the umask). Made under the name as
 // written; FALSE when it could not be made, also when something of that
-// name is there already (errno EEXIST, last error 183).
-BOOL MakeDirectory(const CString& strPath, UINT nMode = 0777);
+// name is there already (errno EEXIST, last error 183). nFlags takes
+// fsUserChosen.
+BOOL MakeDirectory(const CString& strPath, UINT nMode = 0777, UINT nFlags = 0);
 // Makes the directory and each missing one above it; TRUE when the
 // directory is there afterwards.
 BOOL MakeDirectoryTree(const CString& strPath, UINT nMode = 0777);
@@ -98,11 +103,12 @@ using RemoveTreeReport = std::function<void(const CString& strPath, BOOL bDirect
 // links inside are removed, never followed, and a directory that cannot be
 // opened is left with everything in it. Every failure is reported and the
 // rest goes on. FALSE when the path itself is still there. nFlags takes
-// treeKeepReadOnly and fsExactName.
+// treeKeepReadOnly, fsExactName and fsUserChosen.
 BOOL RemoveTree(const CString& strPath, UINT nFlags = 0, const RemoveTreeReport& report = {});
 
 // Renames (moves within one file system). bReplace FALSE: FALSE (last
-// error 183) when the new name is taken.
+// error 183) when the new name is taken. With fsUserChosen both names are
+// judged.
 BOOL RenamePath(const CString& strFrom, const CString& strTo, BOOL bReplace = TRUE, UINT nFlags = 0);
 
 // Makes what was written to the file durable (appends made through a

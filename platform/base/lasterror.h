@@ -34,6 +34,10 @@ constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_MORE_DATA = 234;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_REGISTRY_IO_FAILED = 1013;
+// The program's own (the customer bit of a Windows code): a path the user
+// chose is one of the program's own files or folders, and the user was told
+// (platform/base/ownfiles.h).
+constexpr DWORD ERROR_OWN_FILE = 0x20000001;
 
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);

@@ -16,10 +16,12 @@
 #include <thread>
 #include <utility>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/ownfiles.h"
 
 namespace {
 // The longest name a directory entry takes, in bytes.
@@ -30,6 +32,10 @@ constexpr size_t kMaxNameBytes = 255;
 // program up while a large file goes to the disk all at once. A file with a
 // helper thread hands it the step to sync instead.
 constexpr uint64_t kWriteBackStep = 4u << 20;
+
+// The record the safe writer leaves on its temporary files, on the file
+// itself: no download, copy or name a server gives carries it.
+constexpr char kTempRecord[] = "user.velnaro.temporary";
 
 std::string TempNameFor(const std::string& target)
 {
@@ -49,6 +55,35 @@ std::string TempNameFor(const std::string& target)
             --keep;
     }
     return target.substr(0, start + keep) + buf;
+}
+
+// The temporary file for the target, carrying the record from the moment it
+// has a name: made without one in the target's directory, marked, then
+// linked under a temporary name, so a kill at any point leaves either
+// nothing or a marked file. FALSE where the file system makes no nameless
+// files (the caller then makes the file by its name).
+bool MakeRecordedTemp(const std::string& target, mode_t mode, int& fd, std::string& temp)
+{
+    const size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const int nameless = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (nameless < 0)
+        return false;
+    if (::fsetxattr(nameless, kTempRecord, "1", 1, 0) == 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(nameless);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = TempNameFor(target);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                fd = nameless;
+                temp = std::move(name);
+                return true;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+    }
+    ::close(nameless);
+    return false;
 }
 
 // A sync fault set by a test: taken by the first sync of a file whose name
@@ -211,13 +246,32 @@ BOOL CSafeFile::OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags, CFileException*
     m_strTarget = lpszTarget ? lpszTarget : "";
     m_strFileName = m_strTarget;
     m_nativeTarget = (nSafeFlags & exactName) ? NativePath(m_strTarget) : ResolvePathCase(m_strTarget);
-    int fd = -1, err = ENOENT;
-    for (int attempt = 0; attempt < 100 && !m_nativeTarget.empty(); ++attempt) {
+    // The path judged is the one then written.
+    if ((nSafeFlags & userChosen) && !m_nativeTarget.empty() && !CheckUserChosenPath(m_nativeTarget, m_strTarget)) {
+        if (pError) {
+            pError->m_cause = CFileException::accessDenied;
+            pError->m_lOsError = LONG(ERROR_OWN_FILE);
+            pError->m_strFileName = m_strTarget;
+        }
+        m_nativeTarget.clear();
+        return FALSE;
+    }
+    // Nothing is written in the installation's data folder.
+    const bool bRefused = IsProtectedInstalledPath(m_nativeTarget);
+    const mode_t mode = (nSafeFlags & ownerOnly) ? 0600 : 0666;
+    int fd = -1, err = bRefused ? EACCES : ENOENT;
+    if (!bRefused && !m_nativeTarget.empty() && MakeRecordedTemp(m_nativeTarget, mode, fd, m_nativeTemp))
+        NoteDirectoryChange(m_nativeTemp, true);
+    for (int attempt = 0; attempt < 100 && fd < 0 && !bRefused && !m_nativeTarget.empty(); ++attempt) {
+        // A file system without nameless files: the record follows the name
+        // (where it keeps no such record the file is never taken for an
+        // orphan).
         std::string temp = TempNameFor(m_nativeTarget);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (nSafeFlags & ownerOnly) ? 0600 : 0666);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             m_nativeTemp = temp;
             NoteDirectoryChange(temp, true);
+            ::fsetxattr(fd, kTempRecord, "1", 1, 0);
             break;
         }
         err = errno;
@@ -271,6 +325,9 @@ void CSafeFile::Commit()
         Discard();
         CFileException::ThrowErrno(err, m_strTarget);
     }
+    // In its target's place the file is no longer a temporary one (a kill
+    // before this leaves the record on a name the sweep never takes).
+    ::lremovexattr(m_nativeTarget.c_str(), kTempRecord);
     NoteDirectoryChange(m_nativeTemp, false);
     NoteDirectoryChange(m_nativeTarget, true);
     m_nativeTemp.clear();
@@ -317,6 +374,10 @@ BOOL ReplaceFileWith(LPCTSTR lpszFinished, LPCTSTR lpszTarget)
 {
     const std::string from = ResolvePathCase(lpszFinished);
     const std::string to = ResolvePathCase(lpszTarget);
+    if (IsProtectedInstalledPath(to)) {
+        errno = EACCES;
+        return FALSE;
+    }
     if (::rename(from.c_str(), to.c_str()) != 0)
         return FALSE;
     NoteDirectoryChange(from, false);
@@ -403,6 +464,13 @@ int TempFileOwner(const char* name)
     return -1;
 }
 
+// A file the safe writer made as a temporary one, by its record.
+bool IsRecordedTemp(const std::string& path)
+{
+    char value[4];
+    return ::lgetxattr(path.c_str(), kTempRecord, value, sizeof value) > 0;
+}
+
 bool IsRunning(int pid) { return pid == int(::getpid()) || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 void RemoveOrphansIn(const std::string& dir, int nDepth)
@@ -425,7 +493,8 @@ void RemoveOrphansIn(const std::string& dir, int nDepth)
         if (!S_ISREG(st.st_mode))
             continue;
         const int pid = TempFileOwner(e->d_name);
-        if (pid > 0 && !IsRunning(pid) && ::unlinkat(::dirfd(pDir), e->d_name, 0) == 0)
+        if (pid > 0 && !IsRunning(pid) && IsRecordedTemp(dir + "/" + e->d_name) &&
+            ::unlinkat(::dirfd(pDir), e->d_name, 0) == 0)
             NoteDirectoryChange(dir + "/" + e->d_name, false);
     }
     ::closedir(pDir);

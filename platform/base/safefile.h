@@ -21,12 +21,20 @@ public:
     // user-interface thread (a download): the file is synced step by step
     // on a helper thread of the file as it is written, so Write never waits
     // for the disk itself and Commit finds little left to sync.
-    enum SafeFlags : UINT { ownerOnly = 0x1, exactName = 0x2, backgroundWriteBack = 0x4 };
+    // userChosen: the target is a path the user chose or a name from
+    // elsewhere (a save, a download, a file received): one of the program's
+    // own files or folders is refused there, the user told and the last
+    // error ERROR_OWN_FILE (platform/base/ownfiles.h).
+    enum SafeFlags : UINT { ownerOnly = 0x1, exactName = 0x2, backgroundWriteBack = 0x4, userChosen = 0x8 };
     CSafeFile();
     ~CSafeFile() override;  // an uncommitted temporary file is removed
 
     // Creates the temporary file for the target; FALSE (and *pError) on
-    // failure. The target is untouched until Commit.
+    // failure. The target is untouched until Commit. The temporary file
+    // carries a record that the safe writer made it, which Commit takes off
+    // before the file takes the target's place: the clean-up at a start
+    // removes only files with that record, never a file a server or another
+    // program merely named as the temporary files are named.
     BOOL OpenReplace(LPCTSTR lpszTarget, UINT nSafeFlags = 0, CFileException* pError = nullptr);
     // Syncs, closes and renames over the target; throws CFileException.
     void Commit();
@@ -67,6 +75,8 @@ BOOL WriteArchiveFile(const CString& strPath, const std::function<void(CArchive&
 BOOL ReplaceFileWith(LPCTSTR lpszFinished, LPCTSTR lpszTarget);
 
 // Removes the temporary files that saves interrupted by a crash left in the
-// directory and, down to the given depth, in its sub-directories. Those of a
-// process still running are left alone.
+// directory and, down to the given depth, in its sub-directories: files
+// named as the safe writer names them that carry its record (OpenReplace).
+// Those of a process still running are left alone; on a file system that
+// keeps no such record nothing is removed.
 void RemoveOrphanedTempFiles(const CString& strDirectory, int nDepth = 0);

@@ -1,4 +1,7 @@
 #include "platform/ui/commdlg.h"
+#include "platform/base/file.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/ownfiles.h"
 #include "platform/ui/wnd_p.h"
 
 #include "platform/base/filesystem.h"
@@ -166,13 +169,18 @@ BOOL CFileDialog::IsValidFileName(const CString& name)
 
 CString CFileDialog::StartDirectory() const
 {
-    if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir)
-        return m_ofn.lpstrInitialDir;
     CString dir, name;
-    SplitInitial(m_ofn.lpstrFile, dir, name);
-    if (!dir.IsEmpty() && QFileInfo(ToQString(dir)).isDir())
-        return dir;
-    return FromQString(QDir::currentPath());
+    if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir)
+        dir = m_ofn.lpstrInitialDir;
+    else if (SplitInitial(m_ofn.lpstrFile, dir, name); dir.IsEmpty() || !QFileInfo(ToQString(dir)).isDir())
+        dir = FromQString(QDir::currentPath());
+    // Nothing the user saves may go among the program's own files (the
+    // current directory is its base folder): a save starts in the home
+    // folder instead.
+    if (!m_bOpenFileDialog && IsOwnNativePath(NativePath(dir) + "/x"))
+        if (const CString strHome = GetHomeDirectory(); !strHome.IsEmpty())
+            return strHome;
+    return dir;
 }
 
 void CFileDialog::Choose(const CString& path, DWORD nFilterIndex)
@@ -630,8 +638,13 @@ INT_PTR CPrintDialog::DoModal()
         GetPrinter();  // the default printer, without asking
         return IDOK;
     }
-    return AskOnce(m_bPrintSetupOnly ? PRINTDLGORD + 1 : PRINTDLGORD, m_bPrintSetupOnly ? "Print Setup" : "Print",
-                   &ShowPrintDialog);
+    const INT_PTR nResult = AskOnce(m_bPrintSetupOnly ? PRINTDLGORD + 1 : PRINTDLGORD,
+                                    m_bPrintSetupOnly ? "Print Setup" : "Print", &ShowPrintDialog);
+    // The file printed to is a path the user chose: one of the program's own
+    // is refused, and nothing is printed.
+    if (nResult == IDOK && PrintToFile() && !CheckUserChosenPath(NativePath(GetPortName()), GetPortName()))
+        return IDCANCEL;
+    return nResult;
 }
 
 // Find/replace dialog.

@@ -2,9 +2,11 @@
 #include "platform/ui/wnd_p.h"
 
 #include "platform/ui/app.h"
+#include "platform/ui/commdlg.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/lasterror.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/msgbox.h"
 #include "platform/base/stringtable.h"
@@ -12,8 +14,6 @@
 #include "platform/ui/wndtable.h"
 #include "platform/base/damagedfile.h"
 #include "platform/base/safefile.h"
-
-#include <QFileDialog>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
@@ -159,9 +159,12 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
     // The document replaces its file only once it is written whole.
     CSafeFile file;
-    if (!file.OpenReplace(lpszPathName)) {
-        AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_SAVE_DOC, lpszPathName), MB_ICONEXCLAMATION,
-                      AFX_IDP_FAILED_TO_SAVE_DOC);
+    CFileException error;
+    if (!file.OpenReplace(lpszPathName, m_nSaveFlags, &error)) {
+        // A refused choice was told in its own words.
+        if (error.m_lOsError != LONG(ERROR_OWN_FILE))
+            AfxMessageBox(FormatPrompt(AFX_IDP_FAILED_TO_SAVE_DOC, lpszPathName), MB_ICONEXCLAMATION,
+                          AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
     try {
@@ -235,14 +238,19 @@ BOOL CDocument::CanCloseFrame(CFrameWnd*) { return SaveModified(); }
 BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
 {
     CString path = lpszPathName ? lpszPathName : "";
-    if (path.IsEmpty()) {
-        CWnd* main = AfxGetMainWnd();
-        QString chosen = QFileDialog::getSaveFileName(main ? GetWidget(main) : nullptr);
-        if (chosen.isEmpty())
+    const BOOL bChosen = path.IsEmpty();
+    if (bChosen) {
+        CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, AfxGetMainWnd());
+        if (dlg.DoModal() != IDOK)
             return FALSE;
-        path = CString(chosen.toLocal8Bit().constData());
+        path = dlg.GetPathName();
     }
-    if (!OnSaveDocument(path))
+    const UINT nSaveFlags = m_nSaveFlags;
+    if (bChosen)
+        m_nSaveFlags |= CSafeFile::userChosen;
+    const BOOL bSaved = OnSaveDocument(path);
+    m_nSaveFlags = nSaveFlags;
+    if (!bSaved)
         return FALSE;
     if (bReplace)
         SetPathName(path);

@@ -46,6 +46,10 @@ public:
 
     CString m_strTitle;
     CString m_strPathName;
+    // The safe writer's flags of the save under way (platform/base/
+    // safefile.h): a path chosen in DoSave's dialog is written as
+    // CSafeFile::userChosen, so the program's own files are refused there.
+    UINT m_nSaveFlags = 0;
     CDocTemplate* m_pDocTemplate = nullptr;
     BOOL m_bModified = FALSE;
     BOOL m_bAutoDelete = TRUE;

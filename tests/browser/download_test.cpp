@@ -16,6 +16,7 @@
 #include "core/filterfixture.h"
 #include "core/helperdata.h"
 #include "core/velnaroapp.h"
+#include "platform/base/safefile.h"
 #include "platform/system/process.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/wnd_p.h"
@@ -36,6 +37,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -343,13 +345,27 @@ TEST_F(DownloadTest, ADownloadBrokenOffKeepsWhatArrivedAndSaysSo)
                                                "again later.");
 
     // What a killed run left: its process is gone. A file of a run still
-    // going (this one) stays.
-    const QString orphan = m_downloads + "/big.bin.~2147483646.7.0badf00d";
+    // going (this one) stays, and so does a file a server only named as the
+    // temporary files are named.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        CSafeFile file;
+        file.OpenReplace((m_downloads + "/other.bin").toUtf8().constData());
+        file.Write("half", 4);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const QStringList orphans = QDir(m_downloads).entryList({"other.bin.~*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(orphans.size(), 1);
+    const QString orphan = m_downloads + "/" + orphans[0];
+    const QString named = m_downloads + "/big.bin.~2147483646.7.0badf00d";
     const QString live = m_downloads + "/big.bin.~" + QString::number(::getpid()) + ".7.0badf00d";
-    WriteFile(orphan, "half");
+    WriteFile(named, "a download");
     WriteFile(live, "half");
     RegisterDownloads();  // as the program's start does
     EXPECT_FALSE(QFileInfo::exists(orphan));
+    EXPECT_TRUE(QFileInfo::exists(named));
     EXPECT_TRUE(QFileInfo::exists(live));
     EXPECT_EQ(ReadFile(target), kept);
 }

@@ -34,6 +34,9 @@ public:
     std::vector<std::string> passwordShown;  // what each try showed at first
     int chooseSelected = -99;
     BOOL toolWindowsClose = TRUE;
+    std::deque<BOOL> toolWindowsCloseAnswers;  // taken first, one a close
+    const CLogin* pLogin = nullptr;
+    std::vector<const CUserInfo*> currentWhileAsked;
 
     int ChooseUser(const CUsersData&, int nSelect, int& nChosen) override
     {
@@ -50,6 +53,8 @@ public:
     int EnterPassword(CString& strText) override
     {
         log.push_back("password");
+        if (pLogin)
+            currentWhileAsked.push_back(pLogin->GetCurrentUser());
         passwordShown.push_back(static_cast<LPCTSTR>(strText));
         const Typed t = passwordAnswers.empty() ? Typed{"", IDCANCEL} : passwordAnswers.front();
         if (!passwordAnswers.empty())
@@ -67,7 +72,11 @@ public:
     BOOL CloseToolWindows() override
     {
         log.push_back("close tools");
-        return toolWindowsClose;
+        if (toolWindowsCloseAnswers.empty())
+            return toolWindowsClose;
+        const BOOL bClosed = toolWindowsCloseAnswers.front();
+        toolWindowsCloseAnswers.pop_front();
+        return bClosed;
     }
     BOOL GetMainFramePlacement(WINDOWPLACEMENT& wp) override
     {
@@ -91,6 +100,7 @@ public:
     void ApplyCacheSettings(const CBrowserData&) override { log.push_back("cache settings"); }
     void EmptyCache() override { log.push_back("empty cache"); }
     void ClearPageCache() override { log.push_back("clear page cache"); }
+    void ForgetSitePasswords() override { log.push_back("forget site passwords"); }
     void BuildLists(const CString&) override { log.push_back("censor lists"); }
 
     // The last two components of a path ("U1/History.cbh").
@@ -117,6 +127,7 @@ std::vector<std::string> LoadSteps(const std::string& dir)
             "cache settings",
             "empty cache",
             "clear page cache",
+            "forget site passwords",
             "wait",
             "censor lists",
             "end wait",
@@ -139,6 +150,7 @@ protected:
         m_login.SetCensorLists(&m_rec);
         m_login.SetBaseDirectory(BaseC());
         m_login.SetStretchScenesSwitch(&m_bStretch);
+        m_rec.pLogin = &m_login;
     }
     void TearDown() override
     {
@@ -266,12 +278,49 @@ TEST_F(LoginTest, SwitchingUsersLoadsTheNewUsersData)
     m_rec.chooseAnswers = {1};
     ASSERT_TRUE(m_login.Login());
     EXPECT_EQ(m_login.GetCurrentUser(), m_users.GetAt(1));
-    EXPECT_EQ(m_rec.log, Steps({"close tools", "save history U1/History.cbh", "frame placement", "scene 0", "choose"},
+    EXPECT_EQ(m_rec.log, Steps({"close tools", "save history U1/History.cbh", "frame placement", "scene 0", "choose",
+                                "close tools"},
                                LoadSteps("U2")));
     // Kim has no positions file: none of the first user's positions carry over.
     WINDOWPLACEMENT wp;
     EXPECT_FALSE(m_placements.GetSavedPlacement("CMailFrame", wp));
     EXPECT_FALSE(m_placements.GetSavedPlacement("CMainFrame", wp));
+}
+
+// Another account becomes current only once its password is accepted:
+// while it is asked, the account logged in stays current, and whatever the
+// questions' loops opened for it closes before the new account takes over.
+// A window that will not close then keeps the account logged in.
+TEST_F(LoginTest, AnAccountIsCurrentOnlyOnceItsPasswordIsAccepted)
+{
+    AddUser("Kim", "secret");
+    m_rec.chooseAnswers = {0};
+    ASSERT_TRUE(m_login.Login());
+    CUserInfo* pAdmin = m_login.GetCurrentUser();
+    ASSERT_EQ(pAdmin, m_users.GetAt(0));
+
+    // A wrong password, then the right one.
+    m_rec.log.clear();
+    m_rec.chooseAnswers = {1};
+    m_rec.passwordAnswers = {{"wrong", IDOK}, {"secret", IDOK}};
+    ASSERT_TRUE(m_login.Login());
+    EXPECT_EQ(m_rec.currentWhileAsked, (std::vector<const CUserInfo*>{pAdmin, pAdmin}));
+    EXPECT_EQ(m_login.GetCurrentUser(), m_users.GetAt(1));
+    EXPECT_EQ(m_rec.log, Steps({"close tools", "save history U1/History.cbh", "frame placement", "scene 0", "choose",
+                                "password", kBeep, kWrong, "password", "close tools"},
+                               LoadSteps("U2")));
+
+    // Back to the administrator, whose account has no password, but a
+    // window opened meanwhile refuses to close: Kim stays, with his data.
+    m_rec.log.clear();
+    m_rec.currentWhileAsked.clear();
+    m_rec.chooseAnswers = {0};
+    m_rec.toolWindowsCloseAnswers = {TRUE, FALSE};
+    EXPECT_FALSE(m_login.Login());
+    EXPECT_EQ(m_login.GetCurrentUser(), m_users.GetAt(1));
+    EXPECT_EQ(m_login.GetUserDirectory(), UsersC() + "U2/");
+    EXPECT_EQ(m_rec.log, (std::vector<std::string>{"close tools", "save history U2/History.cbh", "frame placement",
+                                                   "scene 0", "choose", "close tools", "check mail 1"}));
 }
 
 }  // namespace

@@ -454,7 +454,8 @@ TEST_F(BoxLoops, ExitAnsweredNoWhileAFileDownloadsKeepsTheProgramAndTheDownload)
     CFrameWnd* pBrowser = theApp.OpenBrowserWindow();
     ASSERT_NE(pBrowser, nullptr);
     const HWND hMain = g_pMainFrame->m_hWnd, hBrowser = pBrowser->m_hWnd;
-    const std::string strFile = m_home.path().toStdString() + "/file.bin";
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
+    const std::string strFile = mine.path().toStdString() + "/file.bin";
     ASSERT_NO_FATAL_FAILURE(StartHeldDownload(server, strFile));
 
     m_boxes->Answer(IDNO);
@@ -488,7 +489,8 @@ TEST_F(BoxLoops, AChangeOfUserWhileTheBrowsersQuestionIsUpLeavesTheAnswerToTheUs
     CFrameWnd* pBrowser = theApp.OpenBrowserWindow();
     ASSERT_NE(pBrowser, nullptr);
     const HWND hBrowser = pBrowser->m_hWnd;
-    const std::string strFile = m_home.path().toStdString() + "/file.bin";
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
+    const std::string strFile = mine.path().toStdString() + "/file.bin";
     ASSERT_NO_FATAL_FAILURE(StartHeldDownload(server, strFile));
 
     m_boxes->Answer(IDNO);

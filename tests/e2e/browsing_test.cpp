@@ -315,7 +315,8 @@ TEST_F(Browsing, TheTransferStatusWindowLeavesThePageAndItsAddressInSight)
     ASSERT_NE(pView, nullptr);
     auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
     ASSERT_NE(pFrame, nullptr);
-    const QString strSaved = m_home.path() + "/big.zip";
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
+    const QString strSaved = mine.path() + "/big.zip";
     // The name is asked in the file dialog, shown over the browser window
     // for a while, as a user reads it.
     m_responder.SetAnswerDelay(300);
@@ -535,9 +536,10 @@ TEST_F(Browsing, ADownloadThatBreaksOffKeepsWhatArrivedAndSaysSo)
     auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
     ASSERT_NE(pFrame, nullptr);
     const bool bShots = !qgetenv("VELNARO_SCREENSHOT_DIR").isEmpty();
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
     for (const char* name : {"closed.zip", "silent.zip"}) {
         SCOPED_TRACE(name);
-        const QString strSaved = m_home.path() + "/" + name;
+        const QString strSaved = mine.path() + "/" + name;
         const size_t nAsked = m_responder.Asked().size();
         m_responder.AnswerDialog([&](CWnd* pDlg) {
             static_cast<CFileDialog*>(pDlg)->Choose(strSaved.toUtf8().constData());
@@ -596,7 +598,8 @@ TEST_F(Browsing, AFileWhoseServerSendsOnlyItsHeaderIsOfferedAndSaysSo)
     ASSERT_NE(pView, nullptr);
     auto* pFrame = dynamic_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
     ASSERT_NE(pFrame, nullptr);
-    const QString strSaved = m_home.path() + "/empty.zip";
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
+    const QString strSaved = mine.path() + "/empty.zip";
     m_responder.AnswerDialog([&](CWnd* pDlg) {
         static_cast<CFileDialog*>(pDlg)->Choose(strSaved.toUtf8().constData());
         return IDOK;
@@ -952,7 +955,8 @@ TEST_F(Browsing, AFormWhoseAnswerIsAFileIsSentOnce)
     Serve("/export.html", "<TITLE>Export</TITLE><FORM METHOD=POST ACTION=\"/export.cgi\"><INPUT NAME=what></FORM>");
     ASSERT_NE(Open("/export.html"), nullptr);
     auto* pFrame = static_cast<CHtmlFrame*>(theApp.GetToolFrame(CVelnaroApp::toolBrowser));
-    const QString strSaved = m_home.path() + "/export.zip";
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
+    const QString strSaved = mine.path() + "/export.zip";
     m_responder.AnswerDialog([&](CWnd* pDlg) {
         static_cast<CFileDialog*>(pDlg)->Choose(strSaved.toUtf8().constData());
         return IDOK;

@@ -114,7 +114,8 @@ TEST(FtpWindowInTheProgram, ACopiedTreeIsCheckedInOneRunAndADownloadsCheckDoesNo
 {
     WiredProgram program;
     RunEventsFor(500);
-    const QString tree = program.home.path() + "/tree";
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse what is received
+    const QString tree = mine.path() + "/tree";
     ASSERT_TRUE(QDir().mkpath(tree));
     const QString log = program.home.path() + "/scans.log", go = program.home.path() + "/go";
     SetNamedProgram("Scan.exe", {"/bin/sh", "-c",
@@ -198,7 +199,8 @@ TEST(FtpWindowInTheProgram, ATreeWithNamesOutsideAsciiIsCheckedAndTheWindowSaysS
         GTEST_SKIP() << "clamscan is missing: install the Debian package clamav (scripts/setup)";
     WiredProgram program;
     RunEventsFor(500);
-    const QString tree = program.home.path() + "/tree";
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse what is received
+    const QString tree = mine.path() + "/tree";
     ASSERT_TRUE(QDir().mkpath(tree));
     const char kEicar[] = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
     const QString database = program.home.path() + "/test.hdb";

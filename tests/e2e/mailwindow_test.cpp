@@ -629,7 +629,8 @@ TEST_F(MailWindow, ALongFieldIsPaintedCutAndAnsweredAndSavedWhole)
 
     // Save As from the reading window and from the mail window: the copy
     // reads back with every address and character.
-    const std::string path = m_home.path().toStdString() + "/list.dmm";
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
+    const std::string path = mine.path().toStdString() + "/list.dmm";
     for (CWnd* pFrom : {static_cast<CWnd*>(pReader), static_cast<CWnd*>(pMail)}) {
         std::remove(path.c_str());
         m_responder.AnswerDialog([&](CWnd* pDlg) {
@@ -854,7 +855,8 @@ TEST_F(MailWindow, ClosingAChangedMessageKeepsItWhenSaveAsIsCancelled)
     EXPECT_EQ(m_responder.Asked()[nBefore + 2].text, pszAsked);
 
     // Saved to a file: the window goes, and the file has the text.
-    const std::string path = m_home.path().toStdString() + "/lunch.dmm";
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
+    const std::string path = mine.path().toStdString() + "/lunch.dmm";
     m_responder.Answer(IDYES);
     m_responder.AnswerDialog([&](CWnd* pDlg) {
         static_cast<CFileDialog*>(pDlg)->Choose(path.c_str());

@@ -308,7 +308,9 @@ TEST_F(MailWindowTest, ASavedMessageReadsBackAsAMessage)
     p->AddField("cc", "cy@example.com");
     ASSERT_TRUE(Open());
     SelectRows({"keep this"});
-    const std::string path = m_home.path() + "/saved.dmm";
+    // Saved in a folder of the user's: the program's own refuse it.
+    TempDir mine;
+    const std::string path = mine.path() + "/saved.dmm";
     CModalResponder responder;
     responder.AnswerDialog([&](CWnd* pDlg) {
         static_cast<CFileDialog*>(pDlg)->Choose(path.c_str());

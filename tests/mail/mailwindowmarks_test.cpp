@@ -366,7 +366,8 @@ TEST_F(MailWindowMarks, TheOnlyFileOfAnEncodedMessageCanBeSaved)
     EXPECT_EQ(InboxMessage("only a file")->m_nAttachmentFlag, 1);
     m_pFrame->OnPaneFocus(&List());
     SelectRows({"only a file"});
-    const std::string target = m_home.path() + "/saved-hello.txt";
+    TempDir mine;  // the user's own folder: the program's own refuse a save
+    const std::string target = mine.path() + "/saved-hello.txt";
     std::vector<std::string> rows;
     responder.AnswerDialog([&](CWnd* pDlg) {
         auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));

@@ -14,6 +14,7 @@
 #include "platform/base/profile.h"
 #include "platform/ui/responder.h"
 #include "resources/resources.h"
+#include "support/administrator.h"
 #include "support/pump.h"
 
 #include <QDir>
@@ -84,6 +85,8 @@ protected:
                        reinterpret_cast<LPARAM>(w->GetDlgItem(int(id)) ? w->GetDlgItem(int(id))->m_hWnd : nullptr));
     }
     static CListBox* List(CWnd* w) { return static_cast<CListBox*>(w->GetDlgItem(IDC_PROVIDERS_LIST)); }
+    // The providers are every account's: the administrator keeps them.
+    CLoggedInAdministrator administrator;
     static std::vector<CString> Lines(CWnd* w)
     {
         std::vector<CString> lines;

@@ -597,7 +597,8 @@ TEST_F(CNewsWindowInnTest, SaveAsWritesTheShownArticleOnceItsTextHasCome)
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(IsEnabled(m_pView, ID_FILE_SAVE_AS));
 
-    const std::string path = m_home.path() + "/saved article.txt";
+    TempDir mine;  // the user's own folder: the program's own refuse a save
+    const std::string path = mine.path() + "/saved article.txt";
     CModalResponder responder;
     std::vector<std::pair<CString, CString>> filters;
     DWORD dwFlags = 0;

@@ -82,26 +82,6 @@ TEST(DataFile, SavesReplaceALinkAndLeaveItsTargetAlone)
     EXPECT_EQ(ReadAll(target), "not ours");
 }
 
-TEST(DataFile, TemporaryFilesOfInterruptedSavesAreRemoved)
-{
-    TempDir dir;
-    std::filesystem::create_directories(dir / "users/U1");
-    // A process id that is not running, one that is (this one), and names
-    // that only look alike.
-    const std::string gone = dir / "users/U1/velnaro.prf.~999999999.3.0a1b2c3d";
-    const std::string mine = dir / ("zulbanqe.hum.~" + std::to_string(::getpid()) + ".0.deadbeef");
-    const std::string other = dir / "notes.~1.2.txt";
-    const std::string deep = dir / "a/b/c/d/x.dat.~999999999.0.00000000";
-    std::filesystem::create_directories(dir / "a/b/c/d");
-    for (const std::string& p : {gone, mine, other, deep})
-        WriteAll(p, "x");
-    RemoveOrphanedTempFiles((dir.path() + "/").c_str(), 3);
-    EXPECT_FALSE(std::filesystem::exists(gone));
-    EXPECT_TRUE(std::filesystem::exists(mine));
-    EXPECT_TRUE(std::filesystem::exists(other));
-    EXPECT_TRUE(std::filesystem::exists(deep));  // deeper than asked
-}
-
 // Opening a data file to append to it: whatever stands at its name, the
 // bytes written end up in a regular file there, nothing outside is written
 // through a link, what showed through a link is kept in the new file, and

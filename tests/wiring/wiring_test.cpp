@@ -45,6 +45,7 @@
 #include "platform/base/registered.h"
 #include "platform/system/process.h"
 #include "platform/base/damagedfile.h"
+#include "platform/base/ownfiles.h"
 #include "platform/ui/ctrlbar.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/menu.h"
@@ -264,6 +265,7 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IUserServices, users, ApplyPlacement));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, GetUserCount));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, IsAdministrator));
+    w.push_back(WIRE_OVERRIDES(IUserServices, users, IsFirstStartAccount));
     w.push_back(WIRE_OVERRIDES(IUserServices, users, GetCurrentUserName));
 
     INetworkServices& network = NetworkServices();
@@ -292,6 +294,19 @@ std::vector<Wire> InterfaceWiring()
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ScanForViruses));
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, ScanFilesForViruses));
     w.push_back(WIRE_OVERRIDES(IBrowserServices, browser, SubmitInBackground));
+
+    // The program's data folders, and the words for a choice of the user's
+    // that is one of them.
+    IOwnFolders& ownFolders = OwnFolders();
+    w.push_back(WIRE_OVERRIDES(IOwnFolders, ownFolders, AddDataFolders));
+    w.push_back(WIRE_OVERRIDES(IOwnFolders, ownFolders, TellRefusedChoice));
+
+    // What each login replaces of the browser's.
+    IUserCache& cache = UserCache();
+    w.push_back(WIRE_OVERRIDES(IUserCache, cache, ApplyCacheSettings));
+    w.push_back(WIRE_OVERRIDES(IUserCache, cache, EmptyCache));
+    w.push_back(WIRE_OVERRIDES(IUserCache, cache, ClearPageCache));
+    w.push_back(WIRE_OVERRIDES(IUserCache, cache, ForgetSitePasswords));
 
     IMailServices& mail = MailServices();
     w.push_back(WIRE_OVERRIDES(IMailServices, mail, LoadMailboxes));
