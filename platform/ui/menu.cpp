@@ -33,8 +33,10 @@ struct MenuData {
 namespace {
 std::map<MenuData*, std::weak_ptr<MenuData>>& Live()
 {
-    static std::map<MenuData*, std::weak_ptr<MenuData>> live;
-    return live;
+    // Never destroyed: a menu an object of static storage holds is
+    // destroyed after every function's static, at the program's exit.
+    static auto* const s_pLive = new std::map<MenuData*, std::weak_ptr<MenuData>>;
+    return *s_pLive;
 }
 
 std::shared_ptr<MenuData> Lookup(HMENU h)

@@ -195,7 +195,7 @@ struct Closes : RealProgram {
             }
             p.WaitForClose();
         });
-        m_strLocal = m_home.path().toStdString() + "/local";
+        m_strLocal = m_mine.path().toStdString() + "/local";
         QDir().mkpath(QString::fromStdString(m_strLocal));
         QFile old(QString::fromStdString(m_strLocal + "/a.txt"));
         if (!old.open(QIODevice::WriteOnly) || old.write("old\n") != 4)
@@ -280,6 +280,7 @@ struct Closes : RealProgram {
     std::optional<CScriptedServer> m_ftpServer;
     std::optional<CScriptedPopServer> m_popServer;
     std::string m_strStarted;
+    QTemporaryDir m_mine;    // a folder of the user's own: the program's own refuse what is received
     std::string m_strLocal;  // the FTP window's local folder
     HWND m_hMain = nullptr;
     CDMAddrBook* m_pBook = nullptr;

@@ -785,7 +785,8 @@ TEST_F(MailWindow, WhatTheUserWroteComesBackByteForByte)
         openRow(CDMFolder::idRoot, subject);
         pCompose = FindMessageFrame(TRUE, messageKindMail);
         ASSERT_NE(pCompose, nullptr);
-        CMailBodyFrame* pOpened = saveAndOpen(pCompose, m_home.path().toStdString() + "/kept.dmm");
+        QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
+        CMailBodyFrame* pOpened = saveAndOpen(pCompose, mine.path().toStdString() + "/kept.dmm");
         ASSERT_NE(pOpened, nullptr);
         EXPECT_EQ(body(pOpened), text) << "mail file opened";
         GetWidget(pOpened)->close();
@@ -797,7 +798,8 @@ TEST_F(MailWindow, WhatTheUserWroteComesBackByteForByte)
     ASSERT_NE(pReader, nullptr);
     const std::string shown = body(pReader);
     EXPECT_EQ(shown, "Dear Joe,\r\n.\r\nThe account number is 1234...\r\n.x\r\n");
-    CMailBodyFrame* pOpened = saveAndOpen(pReader, m_home.path().toStdString() + "/account.dmm");
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
+    CMailBodyFrame* pOpened = saveAndOpen(pReader, mine.path().toStdString() + "/account.dmm");
     ASSERT_NE(pOpened, nullptr);
     EXPECT_EQ(body(pOpened), shown);
     GetWidget(pOpened)->close();

@@ -320,7 +320,8 @@ TEST_P(RefusedMail, AMessageOpenedAsItIsAsksTheFilter)
     file.AddField("To", "joe@example.com");
     file.AddField("Subject", "Kept");
     file.SetBody("Buy now, the rated text.\r\n");
-    const std::string path = m_home.path().toStdString() + "/kept.dmm";
+    QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
+    const std::string path = mine.path().toStdString() + "/kept.dmm";
     ASSERT_TRUE(WriteMailFile(file, path.c_str()));
     ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
     CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);

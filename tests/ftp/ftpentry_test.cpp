@@ -126,29 +126,32 @@ TEST(FtpListingParsers, LinesOfUnixVsftpdAndDosListings)
 
 TEST(FtpListingParsers, ATimeWithoutYearIsThisYearUnlessThatLiesAhead)
 {
-    time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    // One day back and one day ahead of today, as a UNIX listing shows them.
-    for (int offset : {-1, 1}) {
-        time_t t = now + offset * 86400;
+    const time_t now = std::time(nullptr);
+    // A day back, a few hours ahead (a server whose clock runs ahead of
+    // ours) and two days ahead of now, as a UNIX listing shows them: only
+    // the last lies too far ahead to be of this year.
+    const struct {
+        time_t offset;
+        int yearsBack;
+    } cases[] = {{-86400, 0}, {3 * 3600, 0}, {2 * 86400, 1}};
+    for (const auto& c : cases) {
+        const time_t t = now + c.offset;
         std::tm tm{};
         localtime_r(&t, &tm);
         static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
         char line[128];
-        std::snprintf(line, sizeof line, "drwxr-xr-x   2 user  staff  512 %s %2d 12:30 pub", months[tm.tm_mon],
-                      tm.tm_mday);
+        std::snprintf(line, sizeof line, "drwxr-xr-x   2 user  staff  512 %s %2d %02d:%02d pub", months[tm.tm_mon],
+                      tm.tm_mday, tm.tm_hour, tm.tm_min);
         std::unique_ptr<CFtpDirEntry> entry(CreateEntryForLine(line, 10));
         ASSERT_TRUE(entry->ParseLine(line));
         std::tm got{};
         localtime_r(&entry->m_time, &got);
-        const int expectedYear = offset < 0 ? tm.tm_year : tm.tm_year - 1;
-        EXPECT_EQ(got.tm_year, expectedYear) << offset;
+        EXPECT_EQ(got.tm_year, tm.tm_year - c.yearsBack) << line;
         EXPECT_EQ(got.tm_mon, tm.tm_mon);
         EXPECT_EQ(got.tm_mday, tm.tm_mday);
-        EXPECT_EQ(got.tm_hour, 12);
-        EXPECT_EQ(got.tm_min, 30);
+        EXPECT_EQ(got.tm_hour, tm.tm_hour);
+        EXPECT_EQ(got.tm_min, tm.tm_min);
         EXPECT_EQ(entry->m_strName, "pub");
         EXPECT_EQ(entry->m_nSize, 512u);
     }

@@ -435,7 +435,8 @@ TEST_F(MailWindowMarks, AMessageThatIsOneNamedPartIsAFile)
         else
             EXPECT_EQ(shown, bytes);
         SelectRows({c.subject});
-        const std::string target = m_home.path() + "/saved-" + c.subject;
+        TempDir mine;  // the user's own folder: the program's own refuse a save
+        const std::string target = mine.path() + "/saved-" + c.subject;
         const size_t nAsked = responder.Asked().size();
         if (!bFile) {
             // Nothing to save: the dialog does not open.
