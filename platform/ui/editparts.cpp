@@ -381,27 +381,25 @@ bool CEditCore::RunEditKey(QKeyEvent* e)
 bool CEditCore::RunMoveKey(QKeyEvent* e)
 {
     using K = QKeySequence;
-    if (e->matches(K::MoveToNextChar)) {
-        // A step from the cursor, whatever was selected, as before.
-        MoveCursor(NextChar(m_nCursor), false);
-    } else if (e->matches(K::MoveToPreviousChar)) {
-        MoveCursor(PreviousChar(m_nCursor), false);
-    } else if (e->matches(K::SelectNextChar)) {
-        MoveCursor(NextChar(m_nCursor), true);
-    } else if (e->matches(K::SelectPreviousChar)) {
-        MoveCursor(PreviousChar(m_nCursor), true);
-    } else if (e->matches(K::MoveToNextWord)) {
-        MoveCursor(NextWord(m_nCursor), false);
-    } else if (e->matches(K::MoveToPreviousWord)) {
-        MoveCursor(PreviousWord(m_nCursor), false);
-    } else if (e->matches(K::SelectNextWord)) {
-        MoveCursor(NextWord(m_nCursor), true);
-    } else if (e->matches(K::SelectPreviousWord)) {
-        MoveCursor(PreviousWord(m_nCursor), true);
-    } else {
-        return false;
+    struct CMove {
+        K::StandardKey key;
+        int (CEditCore::*pStep)(int) const;
+        bool bMark;
+    };
+    // A step from the cursor, whatever was selected, as before.
+    static const CMove kMoves[] = {
+        {K::MoveToNextChar, &CEditCore::NextChar, false}, {K::MoveToPreviousChar, &CEditCore::PreviousChar, false},
+        {K::SelectNextChar, &CEditCore::NextChar, true},  {K::SelectPreviousChar, &CEditCore::PreviousChar, true},
+        {K::MoveToNextWord, &CEditCore::NextWord, false}, {K::MoveToPreviousWord, &CEditCore::PreviousWord, false},
+        {K::SelectNextWord, &CEditCore::NextWord, true},  {K::SelectPreviousWord, &CEditCore::PreviousWord, true},
+    };
+    for (const CMove& move : kMoves) {
+        if (e->matches(move.key)) {
+            MoveCursor((this->*move.pStep)(m_nCursor), move.bMark);
+            return true;
+        }
     }
-    return true;
+    return false;
 }
 
 bool CEditCore::RunDeleteKey(QKeyEvent* e)
