@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPointer>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
@@ -88,6 +89,18 @@ int PreviousWordIn(const QString& text, int nPos)
     const int nStart = std::max(0, nPos - kWordReach);
     QTextLayout layout(text.mid(nStart, nPos - nStart));
     return nStart + layout.previousCursorPosition(nPos - nStart, QTextLayout::SkipWords);
+}
+
+void AddSelection(QList<QTextLayout::FormatRange>& selections, int nFrom, int nTo, const QPalette& palette)
+{
+    if (nTo <= nFrom)
+        return;
+    QTextLayout::FormatRange range;
+    range.start = nFrom;
+    range.length = nTo - nFrom;
+    range.format.setBackground(palette.brush(QPalette::Highlight));
+    range.format.setForeground(palette.brush(QPalette::HighlightedText));
+    selections.append(range);
 }
 
 void PopUpEditMenu(QWidget* pOwner, const QPoint& globalPos, const CEditMenuState& state,

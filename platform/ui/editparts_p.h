@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QTextLayout>
 #include <QVariant>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 class QContextMenuEvent;
 class QInputMethodEvent;
 class QMouseEvent;
+class QPalette;
 class QTimerEvent;
 class QWidget;
 
@@ -36,6 +38,10 @@ int NextCharIn(const QString& text, int nPos);
 int PreviousCharIn(const QString& text, int nPos);
 int NextWordIn(const QString& text, int nPos);
 int PreviousWordIn(const QString& text, int nPos);
+
+// The characters nFrom to nTo of a line laid out, shown selected in the
+// palette's highlight (none when nTo is not after nFrom).
+void AddSelection(QList<QTextLayout::FormatRange>& selections, int nFrom, int nTo, const QPalette& palette);
 
 enum class EditCommand { undo, redo, cut, copy, paste, del, selectAll };
 

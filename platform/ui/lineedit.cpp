@@ -398,14 +398,7 @@ void CLineEditWidget::paintEvent(QPaintEvent*)
             nFrom += nFrom >= nAt && nAt >= 0 ? int(m_strPreedit.size()) : 0;
             nTo += nTo > nAt && nAt >= 0 ? int(m_strPreedit.size()) : 0;
         }
-        if (nTo > nFrom) {
-            QTextLayout::FormatRange range;
-            range.start = nFrom;
-            range.length = nTo - nFrom;
-            range.format.setBackground(pal.brush(QPalette::Highlight));
-            range.format.setForeground(pal.brush(QPalette::HighlightedText));
-            selections.append(range);
-        }
+        AddSelection(selections, nFrom, nTo, pal);
     }
     m_layout.draw(&painter, topLeft, selections, rcInside);
     if (m_bCursorOn && hasFocus() && !m_bReadOnly && m_nCursor >= m_nFirst && m_nCursor <= m_nFirst + m_nLaidOutCount) {

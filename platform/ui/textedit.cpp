@@ -585,14 +585,7 @@ void CTextEditWidget::paintEvent(QPaintEvent*)
         const int nFrom = std::max(nSelStart, nLinePos) - nLinePos;
         // A selection over the paragraph's end shows on its line end too.
         const int nTo = std::min(nSelEnd, nLinePos + (nEnd - nStart) + (bLastOfParagraph ? 1 : 0)) - nLinePos;
-        if (nTo > nFrom) {
-            QTextLayout::FormatRange range;
-            range.start = nFrom;
-            range.length = nTo - nFrom;
-            range.format.setBackground(pal.brush(QPalette::Highlight));
-            range.format.setForeground(pal.brush(QPalette::HighlightedText));
-            selections.append(range);
-        }
+        AddSelection(selections, nFrom, nTo, pal);
         const QPointF topLeft(TextOrigin().x(), y);
         layout.draw(&painter, topLeft, selections);
         if (bCaret && bCursorHere) {
