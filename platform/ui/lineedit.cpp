@@ -4,17 +4,13 @@
 
 #include "platform/ui/editparts_p.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleHints>
 #include <QStyleOptionFrame>
 #include <QTextLine>
 #include <QTextOption>
@@ -26,9 +22,6 @@ constexpr int kVerticalMargin = 1;
 // The most characters laid out at once, whatever their widths: a run of
 // characters that take no room stops here.
 constexpr int kMostLaidOut = 4096;
-// The text the input method is told around the cursor, each side.
-constexpr int kSurroundingReach = 256;
-
 void LayOut(QTextLayout& layout, const QString& text, const QFont& font, Qt::LayoutDirection direction,
             int nPreeditAt = -1, const QString& strPreedit = QString())
 {
@@ -46,7 +39,8 @@ void LayOut(QTextLayout& layout, const QString& text, const QFont& font, Qt::Lay
 }
 }  // namespace
 
-CLineEditWidget::CLineEditWidget(const QString& text, QWidget* pParent) : QWidget(pParent), m_text(text)
+CLineEditWidget::CLineEditWidget(const QString& text, QWidget* pParent)
+    : QWidget(pParent), CEditCore(this, this), m_text(text)
 {
     m_nCursor = m_nAnchor = int(m_text.size());
     setFocusPolicy(Qt::StrongFocus);
@@ -67,11 +61,7 @@ void CLineEditWidget::setText(const QString& text)
     const bool bChanged = text != m_text;
     m_text = text;
     m_nCursor = m_nAnchor = int(m_text.size());
-    m_undo.clear();
-    m_redo.clear();
-    m_bJoinTyping = false;
-    m_bModified = false;
-    m_strPreedit.clear();
+    ResetEditing();
     Invalidate();
     KeepCursorShown();
     update();
@@ -92,11 +82,6 @@ void CLineEditWidget::setSelection(int nStart, int nLength)
     KeepCursorShown();
     StartBlinking();
     update();
-}
-
-QString CLineEditWidget::selectedText() const
-{
-    return m_text.mid(selectionStart(), selectionEnd() - selectionStart());
 }
 
 void CLineEditWidget::selectAll()
@@ -131,75 +116,23 @@ void CLineEditWidget::MoveCursor(int nPos, bool bMark)
 
 // ---- editing --------------------------------------------------------------------
 
-void CLineEditWidget::BeginStep()
+void CLineEditWidget::ReplaceText(int nPos, int nLength, const QString& text)
 {
-    if (m_nStepDepth++ > 0)
-        return;
-    m_step = CEditStep();
-    m_step.nCursorBefore = m_nCursor;
-    m_step.nAnchorBefore = m_nAnchor;
-    m_bChangedInStep = false;
-}
-
-void CLineEditWidget::Replace(int nPos, int nLength, const QString& text)
-{
-    if (nLength == 0 && text.isEmpty())
-        return;
-    m_step.parts.push_back({nPos, m_text.mid(nPos, nLength), text});
     m_text.replace(nPos, nLength, text);
-    // The characters shown stay where they were when the change is before them.
-    if (nPos + nLength <= m_nFirst)
-        m_nFirst += int(text.size()) - nLength;
-    else if (nPos < m_nFirst)
-        m_nFirst = nPos;
-    m_bChangedInStep = true;
     Invalidate();
 }
 
-void CLineEditWidget::EndStep(bool bTyping)
+void CLineEditWidget::Replaced(int nPos, int nLength, int nInserted)
 {
-    if (--m_nStepDepth > 0)
-        return;
-    if (!m_bChangedInStep)
-        return;
-    m_step.nCursorAfter = m_nCursor;
-    m_step.nAnchorAfter = m_nAnchor;
-    // Undo in a password box only clears it: its steps keep no text.
-    if (m_bPassword)
-        m_step.parts.clear();
-    // Typing and deleting without a move between are one step, as in QLineEdit.
-    if (bTyping && m_bJoinTyping && !m_undo.empty()) {
-        CEditStep& last = m_undo.back();
-        for (CReplacement& part : m_step.parts)
-            last.parts.push_back(std::move(part));
-        last.nCursorAfter = m_step.nCursorAfter;
-        last.nAnchorAfter = m_step.nAnchorAfter;
-    } else {
-        m_undo.push_back(std::move(m_step));
-    }
-    m_step = CEditStep();
-    m_bJoinTyping = bTyping;
-    m_redo.clear();
-    m_bModified = true;
-    KeepCursorShown();
-    StartBlinking();
-    update();
-    TextChanged();
+    // The characters shown stay where they were when the change is before them.
+    if (nPos + nLength <= m_nFirst)
+        m_nFirst += nInserted - nLength;
+    else if (nPos < m_nFirst)
+        m_nFirst = nPos;
 }
 
-void CLineEditWidget::RemoveSelection()
+QString CLineEditWidget::Fitted(QString text) const
 {
-    if (!hasSelectedText())
-        return;
-    const int nStart = selectionStart();
-    Replace(nStart, selectionEnd() - nStart, QString());
-    m_nCursor = m_nAnchor = nStart;
-}
-
-void CLineEditWidget::InsertTyped(QString text, bool bTyping)
-{
-    if (m_bReadOnly)
-        return;
     const int nSize = int(m_text.size());
     const int nSelected = selectionEnd() - selectionStart();
     // A text the program set longer than the limit stays whole: typing adds
@@ -210,126 +143,32 @@ void CLineEditWidget::InsertTyped(QString text, bool bTyping)
         if (!text.isEmpty() && text.back().isHighSurrogate())
             text.chop(1);
     }
-    if (text.isEmpty() && nSelected == 0)
-        return;
-    BeginStep();
-    RemoveSelection();
-    Replace(m_nCursor, 0, text);
-    m_nCursor = m_nAnchor = m_nCursor + int(text.size());
-    EndStep(bTyping);
+    return text;
 }
 
 void CLineEditWidget::insert(const QString& text) { InsertTyped(text, false); }
 
 void CLineEditWidget::del() { DeleteForward(false); }
 
-void CLineEditWidget::DeleteForward(bool bTyping)
-{
-    if (m_bReadOnly)
-        return;
-    BeginStep();
-    if (hasSelectedText())
-        RemoveSelection();
-    else if (m_nCursor < int(m_text.size()))
-        Replace(m_nCursor, NextChar(m_nCursor) - m_nCursor, QString());
-    EndStep(bTyping);
-}
-
-void CLineEditWidget::Backspace()
-{
-    if (m_bReadOnly)
-        return;
-    BeginStep();
-    if (hasSelectedText()) {
-        RemoveSelection();
-    } else if (m_nCursor > 0) {
-        int nPos = m_nCursor - 1;
-        if (nPos > 0 && m_text.at(nPos).isLowSurrogate() && m_text.at(nPos - 1).isHighSurrogate())
-            --nPos;
-        Replace(nPos, m_nCursor - nPos, QString());
-        m_nCursor = m_nAnchor = nPos;
-    }
-    EndStep(true);
-}
-
-void CLineEditWidget::copy() const
-{
-    if (hasSelectedText() && !m_bPassword)
-        QGuiApplication::clipboard()->setText(selectedText());
-}
-
-void CLineEditWidget::cut()
-{
-    if (m_bReadOnly || !hasSelectedText())
-        return;
-    copy();
-    BeginStep();
-    RemoveSelection();
-    EndStep(false);
-}
-
-void CLineEditWidget::paste()
-{
-    if (m_bReadOnly)
-        return;
-    const QString clip = QGuiApplication::clipboard()->text();
-    if (!clip.isEmpty() || hasSelectedText())
-        insert(clip);
-}
-
 void CLineEditWidget::undo()
 {
-    if (m_undo.empty())
-        return;
     // A password box keeps no history of what it hid: undo clears the box,
     // as the standard password box does, and nothing can bring a cut or
     // typed-over password back.
-    if (m_bPassword) {
-        m_undo.clear();
-        m_redo.clear();
+    if (m_bPassword && isUndoAvailable()) {
+        ClearHistory();
         m_text.clear();
         m_nCursor = m_nAnchor = m_nFirst = 0;
         StepApplied();
         return;
     }
-    CEditStep step = std::move(m_undo.back());
-    m_undo.pop_back();
-    for (auto it = step.parts.rbegin(); it != step.parts.rend(); ++it)
-        m_text.replace(it->nPos, it->strInserted.size(), it->strRemoved);
-    m_nCursor = step.nCursorBefore;
-    m_nAnchor = step.nAnchorBefore;
-    m_redo.push_back(std::move(step));
-    StepApplied();
+    CEditCore::undo();
 }
 
-void CLineEditWidget::redo()
+void CLineEditWidget::FollowText()
 {
-    if (m_redo.empty())
-        return;
-    CEditStep step = std::move(m_redo.back());
-    m_redo.pop_back();
-    for (const CReplacement& part : step.parts)
-        m_text.replace(part.nPos, part.strRemoved.size(), part.strInserted);
-    m_nCursor = step.nCursorAfter;
-    m_nAnchor = step.nAnchorAfter;
-    m_undo.push_back(std::move(step));
-    StepApplied();
-}
-
-void CLineEditWidget::StepApplied()
-{
-    m_bJoinTyping = false;
-    m_bModified = true;
     Invalidate();
     KeepCursorShown();
-    update();
-    TextChanged();
-}
-
-void CLineEditWidget::TextChanged()
-{
-    if (m_onChanged)
-        m_onChanged();
 }
 
 void CLineEditWidget::setReadOnly(bool bReadOnly)
@@ -345,10 +184,8 @@ void CLineEditWidget::setReadOnly(bool bReadOnly)
 void CLineEditWidget::setPassword(bool bPassword)
 {
     // What the box held before it hid its text is no history to keep.
-    if (bPassword && !m_bPassword) {
-        m_undo.clear();
-        m_redo.clear();
-    }
+    if (bPassword && !m_bPassword)
+        ClearHistory();
     m_bPassword = bPassword;
     setInputMethodHints(bPassword ? Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase |
                                         Qt::ImhNoPredictiveText
@@ -363,9 +200,9 @@ int CLineEditWidget::NextChar(int nPos) const { return NextCharIn(m_text, nPos);
 
 int CLineEditWidget::PreviousChar(int nPos) const { return PreviousCharIn(m_text, nPos); }
 
-int CLineEditWidget::NextWord(int nPos) const { return NextWordIn(m_text, nPos); }
+int CLineEditWidget::NextWord(int nPos) const { return m_bPassword ? int(m_text.size()) : NextWordIn(m_text, nPos); }
 
-int CLineEditWidget::PreviousWord(int nPos) const { return PreviousWordIn(m_text, nPos); }
+int CLineEditWidget::PreviousWord(int nPos) const { return m_bPassword ? 0 : PreviousWordIn(m_text, nPos); }
 
 void CLineEditWidget::SelectWordAt(int nPos)
 {
@@ -561,14 +398,7 @@ void CLineEditWidget::paintEvent(QPaintEvent*)
             nFrom += nFrom >= nAt && nAt >= 0 ? int(m_strPreedit.size()) : 0;
             nTo += nTo > nAt && nAt >= 0 ? int(m_strPreedit.size()) : 0;
         }
-        if (nTo > nFrom) {
-            QTextLayout::FormatRange range;
-            range.start = nFrom;
-            range.length = nTo - nFrom;
-            range.format.setBackground(pal.brush(QPalette::Highlight));
-            range.format.setForeground(pal.brush(QPalette::HighlightedText));
-            selections.append(range);
-        }
+        AddSelection(selections, nFrom, nTo, pal);
     }
     m_layout.draw(&painter, topLeft, selections, rcInside);
     if (m_bCursorOn && hasFocus() && !m_bReadOnly && m_nCursor >= m_nFirst && m_nCursor <= m_nFirst + m_nLaidOutCount) {
@@ -577,30 +407,10 @@ void CLineEditWidget::paintEvent(QPaintEvent*)
     }
 }
 
-void CLineEditWidget::StartBlinking()
-{
-    m_bCursorOn = true;
-    const int nFlash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && !m_bReadOnly && nFlash >= 2)
-        m_blink.start(nFlash / 2, this);
-    else
-        m_blink.stop();
-}
-
-void CLineEditWidget::StopBlinking()
-{
-    m_blink.stop();
-    m_bCursorOn = false;
-}
-
 void CLineEditWidget::timerEvent(QTimerEvent* e)
 {
-    if (e->timerId() != m_blink.timerId()) {
+    if (!Blink(e))
         QWidget::timerEvent(e);
-        return;
-    }
-    m_bCursorOn = !m_bCursorOn;
-    update(CursorRect());
 }
 
 void CLineEditWidget::changeEvent(QEvent* e)
@@ -655,134 +465,59 @@ QSize CLineEditWidget::minimumSizeHint() const
 
 bool CLineEditWidget::event(QEvent* e)
 {
-    if (e->type() == QEvent::ShortcutOverride) {
-        // The keys the box acts on itself go to it, not to a menu's
-        // accelerator, as QLineEdit keeps them.
-        auto* ke = static_cast<QKeyEvent*>(e);
-        using K = QKeySequence;
-        const Qt::KeyboardModifiers mods = ke->modifiers();
-        if (IsStandardKey(ke, {K::Copy, K::MoveToNextWord, K::MoveToPreviousWord, K::MoveToStartOfLine,
-                               K::MoveToEndOfLine, K::MoveToStartOfBlock, K::MoveToEndOfBlock, K::MoveToStartOfDocument,
-                               K::MoveToEndOfDocument, K::SelectNextWord, K::SelectPreviousWord, K::SelectStartOfLine,
-                               K::SelectEndOfLine, K::SelectStartOfBlock, K::SelectEndOfBlock, K::SelectStartOfDocument,
-                               K::SelectAll, K::SelectEndOfDocument})) {
-            ke->accept();
-        } else if (IsStandardKey(ke, {K::Paste, K::Cut, K::Redo, K::Undo, K::DeleteCompleteLine})) {
-            if (!m_bReadOnly)
-                ke->accept();
-        } else if (mods == Qt::NoModifier || mods == Qt::ShiftModifier || mods == Qt::KeypadModifier ||
-                   mods == (Qt::ShiftModifier | Qt::KeypadModifier)) {
-            const int key = ke->key();
-            if (key < Qt::Key_Escape || key == Qt::Key_Delete || key == Qt::Key_Home || key == Qt::Key_End ||
-                key == Qt::Key_Backspace || key == Qt::Key_Left || key == Qt::Key_Right)
-                ke->accept();
-        }
-    }
+    // The keys the box acts on itself go to it, not to a menu's
+    // accelerator, as QLineEdit keeps them.
+    if (e->type() == QEvent::ShortcutOverride && IsOwnShortcut(static_cast<QKeyEvent*>(e), m_bReadOnly, false))
+        e->accept();
     return QWidget::event(e);
 }
 
 void CLineEditWidget::keyPressEvent(QKeyEvent* e)
 {
-    using K = QKeySequence;
-    const int nSize = int(m_text.size());
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         // The dialog's default button.
         e->ignore();
         return;
     }
-    if (e->matches(K::Undo)) {
-        if (!m_bReadOnly)
-            undo();
-    } else if (e->matches(K::Redo)) {
-        if (!m_bReadOnly)
-            redo();
-    } else if (e->matches(K::SelectAll)) {
-        selectAll();
-    } else if (e->matches(K::Cut)) {
-        cut();
-    } else if (e->matches(K::Copy)) {
-        copy();
-    } else if (e->matches(K::Paste)) {
-        paste();
-    } else if (IsStandardKey(e, {K::MoveToStartOfLine, K::MoveToStartOfBlock, K::MoveToStartOfDocument})) {
+    e->setAccepted(RunEditKey(e) || RunEndKey(e) || RunMoveKey(e) || RunDeleteKey(e) || RunClearKey(e) ||
+                   RunTypingKey(e));
+}
+
+bool CLineEditWidget::RunEndKey(QKeyEvent* e)
+{
+    using K = QKeySequence;
+    const int nSize = int(m_text.size());
+    if (IsStandardKey(e, {K::MoveToStartOfLine, K::MoveToStartOfBlock, K::MoveToStartOfDocument}))
         MoveCursor(0, false);
-    } else if (IsStandardKey(e, {K::MoveToEndOfLine, K::MoveToEndOfBlock, K::MoveToEndOfDocument})) {
+    else if (IsStandardKey(e, {K::MoveToEndOfLine, K::MoveToEndOfBlock, K::MoveToEndOfDocument}))
         MoveCursor(nSize, false);
-    } else if (IsStandardKey(e, {K::SelectStartOfLine, K::SelectStartOfBlock, K::SelectStartOfDocument})) {
+    else if (IsStandardKey(e, {K::SelectStartOfLine, K::SelectStartOfBlock, K::SelectStartOfDocument}))
         MoveCursor(0, true);
-    } else if (IsStandardKey(e, {K::SelectEndOfLine, K::SelectEndOfBlock, K::SelectEndOfDocument})) {
+    else if (IsStandardKey(e, {K::SelectEndOfLine, K::SelectEndOfBlock, K::SelectEndOfDocument}))
         MoveCursor(nSize, true);
-    } else if (e->matches(K::MoveToNextChar)) {
-        // A step from the cursor, whatever was selected, as before.
-        MoveCursor(NextChar(m_nCursor), false);
-    } else if (e->matches(K::MoveToPreviousChar)) {
-        MoveCursor(PreviousChar(m_nCursor), false);
-    } else if (e->matches(K::SelectNextChar)) {
-        MoveCursor(NextChar(m_nCursor), true);
-    } else if (e->matches(K::SelectPreviousChar)) {
-        MoveCursor(PreviousChar(m_nCursor), true);
-    } else if (e->matches(K::MoveToNextWord)) {
-        MoveCursor(m_bPassword ? nSize : NextWord(m_nCursor), false);
-    } else if (e->matches(K::MoveToPreviousWord)) {
-        MoveCursor(m_bPassword ? 0 : PreviousWord(m_nCursor), false);
-    } else if (e->matches(K::SelectNextWord)) {
-        MoveCursor(m_bPassword ? nSize : NextWord(m_nCursor), true);
-    } else if (e->matches(K::SelectPreviousWord)) {
-        MoveCursor(m_bPassword ? 0 : PreviousWord(m_nCursor), true);
-    } else if (e->matches(K::Delete)) {
-        DeleteForward(true);
-    } else if (e->matches(K::DeleteEndOfWord)) {
-        if (!m_bReadOnly) {
-            if (!hasSelectedText())
-                MoveCursor(m_bPassword ? nSize : NextWord(m_nCursor), true);
-            del();
-        }
-    } else if (e->matches(K::DeleteStartOfWord)) {
-        if (!m_bReadOnly) {
-            if (!hasSelectedText())
-                MoveCursor(m_bPassword ? 0 : PreviousWord(m_nCursor), true);
-            del();
-        }
-    } else if (e->matches(K::DeleteCompleteLine)) {
-        if (!m_bReadOnly) {
-            selectAll();
-            copy();
-            del();
-        }
-    } else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-        Backspace();
-    } else if (!m_bReadOnly && IsTypedText(e)) {
-        InsertTyped(e->text(), true);
-    } else {
-        e->ignore();
-        return;
+    else
+        return false;
+    return true;
+}
+
+bool CLineEditWidget::RunClearKey(QKeyEvent* e)
+{
+    if (!e->matches(QKeySequence::DeleteCompleteLine))
+        return false;
+    if (!m_bReadOnly) {
+        selectAll();
+        copy();
+        del();
     }
-    e->accept();
+    return true;
 }
 
 // ---- the input method -----------------------------------------------------------------
 
 void CLineEditWidget::inputMethodEvent(QInputMethodEvent* e)
 {
-    if (m_bReadOnly) {
-        e->ignore();
+    if (!TakeInputMethod(e))
         return;
-    }
-    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
-        if (e->replacementStart() != 0 || e->replacementLength() > 0) {
-            const int nFrom = std::clamp(m_nCursor + e->replacementStart(), 0, int(m_text.size()));
-            const int nTo = std::clamp(nFrom + e->replacementLength(), 0, int(m_text.size()));
-            m_nAnchor = nFrom;
-            m_nCursor = nTo;
-        }
-        m_strPreedit.clear();
-        InsertTyped(e->commitString(), true);
-    }
-    m_strPreedit = e->preeditString();
-    m_nPreeditCursor = int(m_strPreedit.size());
-    for (const QInputMethodEvent::Attribute& a : e->attributes())
-        if (a.type == QInputMethodEvent::Cursor)
-            m_nPreeditCursor = a.start;
     Invalidate();
     KeepCursorShown();
     update();
@@ -790,28 +525,11 @@ void CLineEditWidget::inputMethodEvent(QInputMethodEvent* e)
 
 QVariant CLineEditWidget::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    auto* self = const_cast<CLineEditWidget*>(this);
-    // The text around the cursor, no more than the input method needs.
-    const int nFrom = std::max(0, m_nCursor - kSurroundingReach);
-    const int nTo = std::min(int(m_text.size()), m_nCursor + kSurroundingReach);
-    switch (query) {
-    case Qt::ImEnabled: return isEnabled() && !m_bReadOnly;
-    case Qt::ImCursorRectangle:
-    case Qt::ImAnchorRectangle: return self->CursorRect();
-    case Qt::ImFont: return font();
-    case Qt::ImCursorPosition: return m_nCursor - nFrom;
-    case Qt::ImAnchorPosition: return std::clamp(m_nAnchor, nFrom, nTo) - nFrom;
-    case Qt::ImSurroundingText: return m_bPassword ? QString() : m_text.mid(nFrom, nTo - nFrom);
-    case Qt::ImCurrentSelection: {
-        const int nStart = std::clamp(selectionStart(), nFrom, nTo), nEnd = std::clamp(selectionEnd(), nFrom, nTo);
-        return m_bPassword ? QString() : m_text.mid(nStart, nEnd - nStart);
-    }
-    case Qt::ImTextBeforeCursor: return m_bPassword ? QString() : m_text.mid(nFrom, m_nCursor - nFrom);
-    case Qt::ImTextAfterCursor: return m_bPassword ? QString() : m_text.mid(m_nCursor, nTo - m_nCursor);
-    case Qt::ImMaximumTextLength: return std::max(m_nLimit, int(m_text.size()));
-    case Qt::ImHints: return int(inputMethodHints());
-    default: return QWidget::inputMethodQuery(query);
-    }
+    if (query == Qt::ImMaximumTextLength)
+        return std::max(m_nLimit, int(m_text.size()));
+    if (std::optional<QVariant> answer = AnswerInputMethod(query, m_text, 0))
+        return *answer;
+    return QWidget::inputMethodQuery(query);
 }
 
 // ---- the mouse ---------------------------------------------------------------------------
@@ -820,44 +538,18 @@ void CLineEditWidget::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return;
-    const QPoint at = e->position().toPoint();
-    if (m_sinceDoubleClick.isValid() && m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
-        (at - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
-        m_sinceDoubleClick.invalidate();
+    if (IsThirdClick(e->position().toPoint())) {
         selectAll();
         return;
     }
     MoveCursor(PosAt(e->position().x()), e->modifiers() & Qt::ShiftModifier);
 }
 
-void CLineEditWidget::mouseMoveEvent(QMouseEvent* e)
-{
-    if (e->buttons() & Qt::LeftButton)
-        MoveCursor(PosAt(e->position().x()), true);
-}
+void CLineEditWidget::mouseMoveEvent(QMouseEvent* e) { DragMouse(e); }
 
-void CLineEditWidget::mouseReleaseEvent(QMouseEvent* e)
-{
-    QClipboard* pClipboard = QGuiApplication::clipboard();
-    if (!pClipboard->supportsSelection())
-        return;
-    if (e->button() == Qt::LeftButton && hasSelectedText() && !m_bPassword) {
-        pClipboard->setText(selectedText(), QClipboard::Selection);
-    } else if (e->button() == Qt::MiddleButton && !m_bReadOnly && rect().contains(e->position().toPoint())) {
-        const QString text = pClipboard->text(QClipboard::Selection);
-        MoveCursor(PosAt(e->position().x()), false);
-        insert(text);
-    }
-}
+void CLineEditWidget::mouseReleaseEvent(QMouseEvent* e) { ReleaseMouse(e); }
 
-void CLineEditWidget::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    if (e->button() != Qt::LeftButton)
-        return;
-    SelectWordAt(PosAt(e->position().x()));
-    m_sinceDoubleClick.start();
-    m_doubleClickAt = e->position().toPoint();
-}
+void CLineEditWidget::mouseDoubleClickEvent(QMouseEvent* e) { DoubleClickMouse(e); }
 
 // ---- the focus and the edit menu ------------------------------------------------------------
 
@@ -883,24 +575,4 @@ void CLineEditWidget::focusOutEvent(QFocusEvent* e)
     QWidget::focusOutEvent(e);
 }
 
-void CLineEditWidget::contextMenuEvent(QContextMenuEvent* e)
-{
-    CEditMenuState state;
-    state.bReadOnly = m_bReadOnly;
-    state.bCanUndo = isUndoAvailable();
-    state.bCanRedo = isRedoAvailable();
-    state.bCanCopy = hasSelectedText() && !m_bPassword;
-    state.bCanDelete = hasSelectedText();
-    state.bCanSelectAll = !m_text.isEmpty() && !(selectionStart() == 0 && selectionEnd() == int(m_text.size()));
-    PopUpEditMenu(this, e->globalPos(), state, [this](EditCommand command) {
-        switch (command) {
-        case EditCommand::undo: undo(); break;
-        case EditCommand::redo: redo(); break;
-        case EditCommand::cut: cut(); break;
-        case EditCommand::copy: copy(); break;
-        case EditCommand::paste: paste(); break;
-        case EditCommand::del: del(); break;
-        case EditCommand::selectAll: selectAll(); break;
-        }
-    });
-}
+void CLineEditWidget::contextMenuEvent(QContextMenuEvent* e) { PopUpMenu(e); }

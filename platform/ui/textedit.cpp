@@ -4,18 +4,14 @@
 
 #include "platform/ui/editparts_p.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleHints>
 #include <QTextLine>
 #include <QTextOption>
 
@@ -32,11 +28,9 @@ constexpr int kMargin = 4;
 constexpr int kLeastPiece = 1024;
 // A paragraph this long is given room to grow when it is set.
 constexpr qsizetype kRoomyParagraph = 65536;
-// The text the input method is told around the cursor, each side.
-constexpr int kSurroundingReach = 256;
 }  // namespace
 
-CTextEditWidget::CTextEditWidget(QWidget* pParent) : QAbstractScrollArea(pParent)
+CTextEditWidget::CTextEditWidget(QWidget* pParent) : QAbstractScrollArea(pParent), CEditCore(this, viewport())
 {
     m_paragraphs.resize(1);
     m_paragraphs[0].lines = {0};
@@ -302,11 +296,7 @@ void CTextEditWidget::setPlainText(const QString& text)
     BreakAll();
     m_nCursor = m_nAnchor = 0;
     m_goalX = -1;
-    m_undo.clear();
-    m_redo.clear();
-    m_bJoinTyping = false;
-    m_bModified = false;
-    m_strPreedit.clear();
+    ResetEditing();
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -323,8 +313,6 @@ void CTextEditWidget::setSelection(int nAnchor, int nCursor)
     StartBlinking();
     viewport()->update();
 }
-
-QString CTextEditWidget::selectedText() const { return TextRange(selectionStart(), selectionEnd() - selectionStart()); }
 
 void CTextEditWidget::selectAll() { setSelection(0, length()); }
 
@@ -343,34 +331,22 @@ void CTextEditWidget::MoveCursor(int nPos, bool bMark, bool bKeepGoal)
     viewport()->update();
 }
 
-int CTextEditWidget::NextChar(int nPos) const
+int CTextEditWidget::StepIn(int nPos, bool bForward, int (*pStep)(const QString&, int)) const
 {
     const CPlace place = PlaceOf(nPos);
     const QString& text = m_paragraphs[size_t(place.nParagraph)].text;
-    // At a paragraph's end the next character is its line end.
-    return place.nIndex >= text.size() ? nPos + 1 : nPos - place.nIndex + NextCharIn(text, place.nIndex);
+    if (bForward ? place.nIndex >= text.size() : place.nIndex == 0)
+        return nPos + (bForward ? 1 : -1);
+    return nPos - place.nIndex + pStep(text, place.nIndex);
 }
 
-int CTextEditWidget::PreviousChar(int nPos) const
-{
-    const CPlace place = PlaceOf(nPos);
-    const QString& text = m_paragraphs[size_t(place.nParagraph)].text;
-    return place.nIndex == 0 ? nPos - 1 : nPos - place.nIndex + PreviousCharIn(text, place.nIndex);
-}
+int CTextEditWidget::NextChar(int nPos) const { return StepIn(nPos, true, NextCharIn); }
 
-int CTextEditWidget::NextWord(int nPos) const
-{
-    const CPlace place = PlaceOf(nPos);
-    const QString& text = m_paragraphs[size_t(place.nParagraph)].text;
-    return place.nIndex >= text.size() ? nPos + 1 : nPos - place.nIndex + NextWordIn(text, place.nIndex);
-}
+int CTextEditWidget::PreviousChar(int nPos) const { return StepIn(nPos, false, PreviousCharIn); }
 
-int CTextEditWidget::PreviousWord(int nPos) const
-{
-    const CPlace place = PlaceOf(nPos);
-    const QString& text = m_paragraphs[size_t(place.nParagraph)].text;
-    return place.nIndex == 0 ? nPos - 1 : nPos - place.nIndex + PreviousWordIn(text, place.nIndex);
-}
+int CTextEditWidget::NextWord(int nPos) const { return StepIn(nPos, true, NextWordIn); }
+
+int CTextEditWidget::PreviousWord(int nPos) const { return StepIn(nPos, false, PreviousWordIn); }
 
 void CTextEditWidget::SelectWordAt(int nPos)
 {
@@ -489,188 +465,22 @@ void CTextEditWidget::ReplaceText(int nPos, int nLength, const QString& text)
     RecountFrom(from.nParagraph);
 }
 
-void CTextEditWidget::Replace(int nPos, int nLength, const QString& text)
-{
-    if (nLength == 0 && text.isEmpty())
-        return;
-    m_step.parts.push_back({nPos, TextRange(nPos, nLength), text});
-    ReplaceText(nPos, nLength, text);
-    m_bChangedInStep = true;
-}
-
-void CTextEditWidget::BeginStep()
-{
-    if (m_nStepDepth++ > 0)
-        return;
-    m_step = CEditStep();
-    m_step.nCursorBefore = m_nCursor;
-    m_step.nAnchorBefore = m_nAnchor;
-    m_bChangedInStep = false;
-}
-
-void CTextEditWidget::EndStep(bool bTyping)
-{
-    if (--m_nStepDepth > 0)
-        return;
-    if (!m_bChangedInStep)
-        return;
-    m_step.nCursorAfter = m_nCursor;
-    m_step.nAnchorAfter = m_nAnchor;
-    // Typing and deleting without a move between are one step.
-    if (bTyping && m_bJoinTyping && !m_undo.empty()) {
-        CEditStep& last = m_undo.back();
-        for (CReplacement& part : m_step.parts)
-            last.parts.push_back(std::move(part));
-        last.nCursorAfter = m_step.nCursorAfter;
-        last.nAnchorAfter = m_step.nAnchorAfter;
-    } else {
-        m_undo.push_back(std::move(m_step));
-    }
-    m_step = CEditStep();
-    m_bJoinTyping = bTyping;
-    m_redo.clear();
-    m_bModified = true;
-    m_goalX = -1;
-    UpdateScrollBar();
-    ensureCursorVisible();
-    StartBlinking();
-    viewport()->update();
-    TextChanged();
-}
-
-void CTextEditWidget::RemoveSelection()
-{
-    if (!hasSelectedText())
-        return;
-    const int nStart = selectionStart();
-    Replace(nStart, selectionEnd() - nStart, QString());
-    m_nCursor = m_nAnchor = nStart;
-}
-
-void CTextEditWidget::InsertTyped(const QString& text, bool bTyping)
-{
-    if (m_bReadOnly || (text.isEmpty() && !hasSelectedText()))
-        return;
-    BeginStep();
-    RemoveSelection();
-    Replace(m_nCursor, 0, text);
-    m_nCursor = m_nAnchor = m_nCursor + int(text.size());
-    EndStep(bTyping);
-}
-
 void CTextEditWidget::insertPlainText(const QString& text) { InsertTyped(text, false); }
 
-void CTextEditWidget::removeSelectedText()
+void CTextEditWidget::removeSelectedText() { DeleteSelection(); }
+
+QString CTextEditWidget::FromClipboard(QString text) const
 {
-    if (m_bReadOnly)
-        return;
-    BeginStep();
-    RemoveSelection();
-    EndStep(false);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
 }
 
-void CTextEditWidget::DeleteForward(bool bTyping)
+void CTextEditWidget::FollowText()
 {
-    if (m_bReadOnly)
-        return;
-    BeginStep();
-    if (hasSelectedText())
-        RemoveSelection();
-    else if (m_nCursor < length())
-        Replace(m_nCursor, NextChar(m_nCursor) - m_nCursor, QString());
-    EndStep(bTyping);
-}
-
-void CTextEditWidget::Backspace()
-{
-    if (m_bReadOnly)
-        return;
-    BeginStep();
-    if (hasSelectedText()) {
-        RemoveSelection();
-    } else if (m_nCursor > 0) {
-        // One code point back (a character and its combining marks go one
-        // at a time, as in QPlainTextEdit).
-        const CPlace place = PlaceOf(m_nCursor);
-        const QString& text = m_paragraphs[size_t(place.nParagraph)].text;
-        int nPos = m_nCursor - 1;
-        if (place.nIndex >= 2 && text.at(place.nIndex - 1).isLowSurrogate() &&
-            text.at(place.nIndex - 2).isHighSurrogate())
-            --nPos;
-        Replace(nPos, m_nCursor - nPos, QString());
-        m_nCursor = m_nAnchor = nPos;
-    }
-    EndStep(true);
-}
-
-void CTextEditWidget::copy() const
-{
-    if (hasSelectedText())
-        QGuiApplication::clipboard()->setText(selectedText());
-}
-
-void CTextEditWidget::cut()
-{
-    if (m_bReadOnly || !hasSelectedText())
-        return;
-    copy();
-    removeSelectedText();
-}
-
-void CTextEditWidget::paste()
-{
-    if (m_bReadOnly)
-        return;
-    QString clip = QGuiApplication::clipboard()->text();
-    clip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    clip.replace(u'\r', u'\n');
-    if (!clip.isEmpty() || hasSelectedText())
-        insertPlainText(clip);
-}
-
-void CTextEditWidget::undo()
-{
-    if (m_undo.empty())
-        return;
-    CEditStep step = std::move(m_undo.back());
-    m_undo.pop_back();
-    for (auto it = step.parts.rbegin(); it != step.parts.rend(); ++it)
-        ReplaceText(it->nPos, int(it->strInserted.size()), it->strRemoved);
-    m_nCursor = step.nCursorBefore;
-    m_nAnchor = step.nAnchorBefore;
-    m_redo.push_back(std::move(step));
-    StepApplied();
-}
-
-void CTextEditWidget::redo()
-{
-    if (m_redo.empty())
-        return;
-    CEditStep step = std::move(m_redo.back());
-    m_redo.pop_back();
-    for (const CReplacement& part : step.parts)
-        ReplaceText(part.nPos, int(part.strRemoved.size()), part.strInserted);
-    m_nCursor = step.nCursorAfter;
-    m_nAnchor = step.nAnchorAfter;
-    m_undo.push_back(std::move(step));
-    StepApplied();
-}
-
-void CTextEditWidget::StepApplied()
-{
-    m_bJoinTyping = false;
-    m_bModified = true;
     m_goalX = -1;
     UpdateScrollBar();
     ensureCursorVisible();
-    viewport()->update();
-    TextChanged();
-}
-
-void CTextEditWidget::TextChanged()
-{
-    if (m_onChanged)
-        m_onChanged();
 }
 
 void CTextEditWidget::setReadOnly(bool bReadOnly)
@@ -775,14 +585,7 @@ void CTextEditWidget::paintEvent(QPaintEvent*)
         const int nFrom = std::max(nSelStart, nLinePos) - nLinePos;
         // A selection over the paragraph's end shows on its line end too.
         const int nTo = std::min(nSelEnd, nLinePos + (nEnd - nStart) + (bLastOfParagraph ? 1 : 0)) - nLinePos;
-        if (nTo > nFrom) {
-            QTextLayout::FormatRange range;
-            range.start = nFrom;
-            range.length = nTo - nFrom;
-            range.format.setBackground(pal.brush(QPalette::Highlight));
-            range.format.setForeground(pal.brush(QPalette::HighlightedText));
-            selections.append(range);
-        }
+        AddSelection(selections, nFrom, nTo, pal);
         const QPointF topLeft(TextOrigin().x(), y);
         layout.draw(&painter, topLeft, selections);
         if (bCaret && bCursorHere) {
@@ -803,30 +606,10 @@ void CTextEditWidget::resizeEvent(QResizeEvent* e)
 
 void CTextEditWidget::scrollContentsBy(int, int) { viewport()->update(); }
 
-void CTextEditWidget::StartBlinking()
-{
-    m_bCursorOn = true;
-    const int nFlash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && !m_bReadOnly && nFlash >= 2)
-        m_blink.start(nFlash / 2, this);
-    else
-        m_blink.stop();
-}
-
-void CTextEditWidget::StopBlinking()
-{
-    m_blink.stop();
-    m_bCursorOn = false;
-}
-
 void CTextEditWidget::timerEvent(QTimerEvent* e)
 {
-    if (e->timerId() != m_blink.timerId()) {
+    if (!Blink(e))
         QAbstractScrollArea::timerEvent(e);
-        return;
-    }
-    m_bCursorOn = !m_bCursorOn;
-    viewport()->update(CursorRect());
 }
 
 void CTextEditWidget::changeEvent(QEvent* e)
@@ -851,81 +634,44 @@ void CTextEditWidget::changeEvent(QEvent* e)
 
 bool CTextEditWidget::event(QEvent* e)
 {
-    if (e->type() == QEvent::ShortcutOverride) {
-        // The keys the box acts on itself go to it, not to a menu's
-        // accelerator, as QPlainTextEdit keeps them.
-        auto* ke = static_cast<QKeyEvent*>(e);
-        using K = QKeySequence;
-        const Qt::KeyboardModifiers mods = ke->modifiers();
-        if (IsStandardKey(ke, {K::Copy, K::MoveToNextWord, K::MoveToPreviousWord, K::MoveToStartOfLine,
-                               K::MoveToEndOfLine, K::MoveToStartOfBlock, K::MoveToEndOfBlock, K::MoveToStartOfDocument,
-                               K::MoveToEndOfDocument, K::SelectNextWord, K::SelectPreviousWord, K::SelectStartOfLine,
-                               K::SelectEndOfLine, K::SelectStartOfBlock, K::SelectEndOfBlock, K::SelectStartOfDocument,
-                               K::SelectAll, K::SelectEndOfDocument})) {
-            ke->accept();
-        } else if (IsStandardKey(ke, {K::Paste, K::Cut, K::Redo, K::Undo})) {
-            if (!m_bReadOnly)
-                ke->accept();
-        } else if (mods == Qt::NoModifier || mods == Qt::ShiftModifier || mods == Qt::KeypadModifier ||
-                   mods == (Qt::ShiftModifier | Qt::KeypadModifier)) {
-            const int key = ke->key();
-            if (key < Qt::Key_Escape || key == Qt::Key_Delete || key == Qt::Key_Home || key == Qt::Key_End ||
-                key == Qt::Key_Backspace || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
-                key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Return ||
-                key == Qt::Key_Enter || key == Qt::Key_Tab)
-                ke->accept();
-        }
-    }
+    // The keys the box acts on itself go to it, not to a menu's
+    // accelerator, as QPlainTextEdit keeps them.
+    if (e->type() == QEvent::ShortcutOverride && IsOwnShortcut(static_cast<QKeyEvent*>(e), m_bReadOnly, true))
+        e->accept();
     return QAbstractScrollArea::event(e);
 }
 
 void CTextEditWidget::keyPressEvent(QKeyEvent* e)
 {
+    e->setAccepted(RunEditKey(e) || RunEndKey(e) || RunMoveKey(e) || RunLinesKey(e) || RunDeleteKey(e) ||
+                   RunBreakKey(e) || RunTypingKey(e));
+}
+
+bool CTextEditWidget::RunEndKey(QKeyEvent* e)
+{
+    using K = QKeySequence;
+    if (e->matches(K::MoveToStartOfDocument) || e->matches(K::SelectStartOfDocument))
+        MoveCursor(0, e->matches(K::SelectStartOfDocument));
+    else if (e->matches(K::MoveToEndOfDocument) || e->matches(K::SelectEndOfDocument))
+        MoveCursor(length(), e->matches(K::SelectEndOfDocument));
+    else if (IsStandardKey(e, {K::MoveToStartOfLine, K::MoveToStartOfBlock}))
+        MoveCursor(LineStartOf(m_nCursor), false);
+    else if (IsStandardKey(e, {K::MoveToEndOfLine, K::MoveToEndOfBlock}))
+        MoveCursor(LineEndOf(m_nCursor), false);
+    else if (IsStandardKey(e, {K::SelectStartOfLine, K::SelectStartOfBlock}))
+        MoveCursor(LineStartOf(m_nCursor), true);
+    else if (IsStandardKey(e, {K::SelectEndOfLine, K::SelectEndOfBlock}))
+        MoveCursor(LineEndOf(m_nCursor), true);
+    else
+        return false;
+    return true;
+}
+
+bool CTextEditWidget::RunLinesKey(QKeyEvent* e)
+{
     using K = QKeySequence;
     const int nShown = std::max(1, (viewport()->height() - kMargin) / LineHeight());
-    if (e->matches(K::Undo)) {
-        if (!m_bReadOnly)
-            undo();
-    } else if (e->matches(K::Redo)) {
-        if (!m_bReadOnly)
-            redo();
-    } else if (e->matches(K::SelectAll)) {
-        selectAll();
-    } else if (e->matches(K::Cut)) {
-        cut();
-    } else if (e->matches(K::Copy)) {
-        copy();
-    } else if (e->matches(K::Paste)) {
-        paste();
-    } else if (e->matches(K::MoveToStartOfDocument) || e->matches(K::SelectStartOfDocument)) {
-        MoveCursor(0, e->matches(K::SelectStartOfDocument));
-    } else if (e->matches(K::MoveToEndOfDocument) || e->matches(K::SelectEndOfDocument)) {
-        MoveCursor(length(), e->matches(K::SelectEndOfDocument));
-    } else if (IsStandardKey(e, {K::MoveToStartOfLine, K::MoveToStartOfBlock})) {
-        MoveCursor(LineStartOf(m_nCursor), false);
-    } else if (IsStandardKey(e, {K::MoveToEndOfLine, K::MoveToEndOfBlock})) {
-        MoveCursor(LineEndOf(m_nCursor), false);
-    } else if (IsStandardKey(e, {K::SelectStartOfLine, K::SelectStartOfBlock})) {
-        MoveCursor(LineStartOf(m_nCursor), true);
-    } else if (IsStandardKey(e, {K::SelectEndOfLine, K::SelectEndOfBlock})) {
-        MoveCursor(LineEndOf(m_nCursor), true);
-    } else if (e->matches(K::MoveToNextChar)) {
-        MoveCursor(NextChar(m_nCursor), false);
-    } else if (e->matches(K::MoveToPreviousChar)) {
-        MoveCursor(PreviousChar(m_nCursor), false);
-    } else if (e->matches(K::SelectNextChar)) {
-        MoveCursor(NextChar(m_nCursor), true);
-    } else if (e->matches(K::SelectPreviousChar)) {
-        MoveCursor(PreviousChar(m_nCursor), true);
-    } else if (e->matches(K::MoveToNextWord)) {
-        MoveCursor(NextWord(m_nCursor), false);
-    } else if (e->matches(K::MoveToPreviousWord)) {
-        MoveCursor(PreviousWord(m_nCursor), false);
-    } else if (e->matches(K::SelectNextWord)) {
-        MoveCursor(NextWord(m_nCursor), true);
-    } else if (e->matches(K::SelectPreviousWord)) {
-        MoveCursor(PreviousWord(m_nCursor), true);
-    } else if (e->matches(K::MoveToNextLine) || e->matches(K::SelectNextLine)) {
+    if (e->matches(K::MoveToNextLine) || e->matches(K::SelectNextLine)) {
         MoveCursor(PositionLinesAway(1), e->matches(K::SelectNextLine), true);
     } else if (e->matches(K::MoveToPreviousLine) || e->matches(K::SelectPreviousLine)) {
         MoveCursor(PositionLinesAway(-1), e->matches(K::SelectPreviousLine), true);
@@ -937,99 +683,45 @@ void CTextEditWidget::keyPressEvent(QKeyEvent* e)
         const int nTo = PositionLinesAway(-nShown);
         verticalScrollBar()->setValue(verticalScrollBar()->value() - nShown);
         MoveCursor(nTo, e->matches(K::SelectPreviousPage), true);
-    } else if (e->matches(K::Delete)) {
-        DeleteForward(true);
-    } else if (e->matches(K::DeleteEndOfWord)) {
-        if (!m_bReadOnly) {
-            if (!hasSelectedText())
-                MoveCursor(NextWord(m_nCursor), true);
-            DeleteForward(false);
-        }
-    } else if (e->matches(K::DeleteStartOfWord)) {
-        if (!m_bReadOnly) {
-            if (!hasSelectedText())
-                MoveCursor(PreviousWord(m_nCursor), true);
-            DeleteForward(false);
-        }
-    } else if (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-        Backspace();
-    } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-               !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-        if (m_bReadOnly) {
-            e->ignore();
-            return;
-        }
-        InsertTyped(QStringLiteral("\n"), true);
-    } else if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::NoModifier) {
-        if (m_bReadOnly) {
-            e->ignore();
-            return;
-        }
-        InsertTyped(QStringLiteral("\t"), true);
-    } else if (!m_bReadOnly && IsTypedText(e)) {
-        InsertTyped(e->text(), true);
     } else {
-        e->ignore();
-        return;
+        return false;
     }
-    e->accept();
+    return true;
+}
+
+bool CTextEditWidget::RunBreakKey(QKeyEvent* e)
+{
+    // In a read-only box these go on to the dialog.
+    if (m_bReadOnly)
+        return false;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+        InsertTyped(QStringLiteral("\n"), true);
+    else if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::NoModifier)
+        InsertTyped(QStringLiteral("\t"), true);
+    else
+        return false;
+    return true;
 }
 
 // ---- the input method ---------------------------------------------------------------------
 
 void CTextEditWidget::inputMethodEvent(QInputMethodEvent* e)
 {
-    if (m_bReadOnly) {
-        e->ignore();
+    if (!TakeInputMethod(e))
         return;
-    }
-    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
-        if (e->replacementStart() != 0 || e->replacementLength() > 0) {
-            const int nFrom = std::clamp(m_nCursor + e->replacementStart(), 0, length());
-            const int nTo = std::clamp(nFrom + e->replacementLength(), 0, length());
-            m_nAnchor = nFrom;
-            m_nCursor = nTo;
-        }
-        m_strPreedit.clear();
-        InsertTyped(e->commitString(), true);
-    }
-    m_strPreedit = e->preeditString();
-    m_nPreeditCursor = int(m_strPreedit.size());
-    for (const QInputMethodEvent::Attribute& a : e->attributes())
-        if (a.type == QInputMethodEvent::Cursor)
-            m_nPreeditCursor = a.start;
     ensureCursorVisible();
     viewport()->update();
 }
 
 QVariant CTextEditWidget::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    auto* self = const_cast<CTextEditWidget*>(this);
-    // The cursor's paragraph around the cursor, no more than the input
-    // method needs.
+    // The input method is told of the cursor's paragraph.
     const CPlace place = PlaceOf(m_nCursor);
-    const QString& text = m_paragraphs[size_t(place.nParagraph)].text;
-    const int nBase = m_nCursor - place.nIndex;
-    const int nFrom = std::max(0, place.nIndex - kSurroundingReach);
-    const int nTo = std::min(int(text.size()), place.nIndex + kSurroundingReach);
-    switch (query) {
-    case Qt::ImEnabled: return isEnabled() && !m_bReadOnly;
-    case Qt::ImCursorRectangle:
-    case Qt::ImAnchorRectangle: return self->CursorRect().translated(viewport()->pos());
-    case Qt::ImFont: return font();
-    case Qt::ImCursorPosition: return place.nIndex - nFrom;
-    case Qt::ImAnchorPosition: return std::clamp(m_nAnchor - nBase, nFrom, nTo) - nFrom;
-    case Qt::ImSurroundingText: return text.mid(nFrom, nTo - nFrom);
-    case Qt::ImCurrentSelection: {
-        const int nStart = std::clamp(selectionStart() - nBase, nFrom, nTo);
-        const int nEnd = std::clamp(selectionEnd() - nBase, nFrom, nTo);
-        return text.mid(nStart, nEnd - nStart);
-    }
-    case Qt::ImTextBeforeCursor: return text.mid(nFrom, place.nIndex - nFrom);
-    case Qt::ImTextAfterCursor: return text.mid(place.nIndex, nTo - place.nIndex);
-    case Qt::ImHints: return int(inputMethodHints());
-    default: return QAbstractScrollArea::inputMethodQuery(query);
-    }
+    if (std::optional<QVariant> answer =
+            AnswerInputMethod(query, m_paragraphs[size_t(place.nParagraph)].text, m_nCursor - place.nIndex))
+        return *answer;
+    return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 // ---- the mouse ----------------------------------------------------------------------------
@@ -1039,10 +731,8 @@ void CTextEditWidget::mousePressEvent(QMouseEvent* e)
     if (e->button() != Qt::LeftButton)
         return;
     const QPoint at = e->position().toPoint();
-    if (m_sinceDoubleClick.isValid() && m_sinceDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
-        (at - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+    if (IsThirdClick(at)) {
         // A third click selects the paragraph.
-        m_sinceDoubleClick.invalidate();
         const CPlace place = PlaceOf(PositionAt(at));
         const int nStart = PositionOf({place.nParagraph, 0});
         MoveCursor(nStart, false);
@@ -1052,35 +742,11 @@ void CTextEditWidget::mousePressEvent(QMouseEvent* e)
     MoveCursor(PositionAt(at), e->modifiers() & Qt::ShiftModifier);
 }
 
-void CTextEditWidget::mouseMoveEvent(QMouseEvent* e)
-{
-    if (e->buttons() & Qt::LeftButton)
-        MoveCursor(PositionAt(e->position().toPoint()), true);
-}
+void CTextEditWidget::mouseMoveEvent(QMouseEvent* e) { DragMouse(e); }
 
-void CTextEditWidget::mouseReleaseEvent(QMouseEvent* e)
-{
-    QClipboard* pClipboard = QGuiApplication::clipboard();
-    if (!pClipboard->supportsSelection())
-        return;
-    if (e->button() == Qt::LeftButton && hasSelectedText()) {
-        pClipboard->setText(selectedText(), QClipboard::Selection);
-    } else if (e->button() == Qt::MiddleButton && !m_bReadOnly &&
-               viewport()->rect().contains(e->position().toPoint())) {
-        const QString text = pClipboard->text(QClipboard::Selection);
-        MoveCursor(PositionAt(e->position().toPoint()), false);
-        insertPlainText(text);
-    }
-}
+void CTextEditWidget::mouseReleaseEvent(QMouseEvent* e) { ReleaseMouse(e); }
 
-void CTextEditWidget::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    if (e->button() != Qt::LeftButton)
-        return;
-    SelectWordAt(PositionAt(e->position().toPoint()));
-    m_sinceDoubleClick.start();
-    m_doubleClickAt = e->position().toPoint();
-}
+void CTextEditWidget::mouseDoubleClickEvent(QMouseEvent* e) { DoubleClickMouse(e); }
 
 // ---- the focus and the edit menu ------------------------------------------------------------
 
@@ -1099,24 +765,4 @@ void CTextEditWidget::focusOutEvent(QFocusEvent* e)
     QAbstractScrollArea::focusOutEvent(e);
 }
 
-void CTextEditWidget::contextMenuEvent(QContextMenuEvent* e)
-{
-    CEditMenuState state;
-    state.bReadOnly = m_bReadOnly;
-    state.bCanUndo = isUndoAvailable();
-    state.bCanRedo = isRedoAvailable();
-    state.bCanCopy = hasSelectedText();
-    state.bCanDelete = hasSelectedText();
-    state.bCanSelectAll = length() > 0 && !(selectionStart() == 0 && selectionEnd() == length());
-    PopUpEditMenu(this, e->globalPos(), state, [this](EditCommand command) {
-        switch (command) {
-        case EditCommand::undo: undo(); break;
-        case EditCommand::redo: redo(); break;
-        case EditCommand::cut: cut(); break;
-        case EditCommand::copy: copy(); break;
-        case EditCommand::paste: paste(); break;
-        case EditCommand::del: removeSelectedText(); break;
-        case EditCommand::selectAll: selectAll(); break;
-        }
-    });
-}
+void CTextEditWidget::contextMenuEvent(QContextMenuEvent* e) { PopUpMenu(e); }

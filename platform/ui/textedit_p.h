@@ -6,17 +6,16 @@
 // costs what it changes, not what the paragraph holds. Its calls are named
 // as QPlainTextEdit's, whose place it takes.
 #pragma once
+#include "platform/ui/editparts_p.h"
+
 #include <QAbstractScrollArea>
-#include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <QTextLayout>
 
-#include <functional>
 #include <vector>
 
-class CTextEditWidget : public QAbstractScrollArea {
+class CTextEditWidget : public QAbstractScrollArea, public CEditCore {
 public:
     explicit CTextEditWidget(QWidget* pParent = nullptr);
     ~CTextEditWidget() override;
@@ -35,40 +34,23 @@ public:
     int PositionFromCrLf(int nCrLf) const;
     int PositionToCrLf(int nPos) const;
 
-    // Positions count the characters of the text, each line end one.
-    int cursorPosition() const { return m_nCursor; }
-    int selectionStart() const { return std::min(m_nCursor, m_nAnchor); }
-    int selectionEnd() const { return std::max(m_nCursor, m_nAnchor); }
-    bool hasSelectedText() const { return m_nCursor != m_nAnchor; }
-    // Selects from nAnchor to nCursor (each kept inside the text).
+    // Positions (the cursor's and the selection's too) count the characters
+    // of the text, each line end one. Selects from nAnchor to nCursor (each
+    // kept inside the text).
     void setSelection(int nAnchor, int nCursor);
-    QString selectedText() const;
-    void selectAll();
+    void selectAll() override;
 
     // The user's editing and the program's: each is one step of the undo
     // history.
     void insertPlainText(const QString& text);
     void removeSelectedText();
-    void cut();
-    void copy() const;
-    void paste();
-    void undo();
-    void redo();
-    bool isUndoAvailable() const { return !m_undo.empty(); }
-    bool isRedoAvailable() const { return !m_redo.empty(); }
 
-    bool isReadOnly() const { return m_bReadOnly; }
     void setReadOnly(bool bReadOnly);
-    bool isModified() const { return m_bModified; }
-    void setModified(bool bModified) { m_bModified = bModified; }
     void ensureCursorVisible();
 
     // Where each line the paragraph is shown over begins, as positions in
     // the paragraph.
     std::vector<int> LineStarts(int nParagraph);
-
-    // Called after every change of the text, the program's and the user's.
-    std::function<void()> m_onChanged;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -89,6 +71,24 @@ protected:
     void changeEvent(QEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
 
+    // ---- the text, as the editing needs it
+    int TextLength() const override { return length(); }
+    QString TextRange(int nPos, int nLength) const override;
+    // Puts text in the place of the nLength characters at nPos: the
+    // paragraphs it touches, their lines and the counts.
+    void ReplaceText(int nPos, int nLength, const QString& text) override;
+    void FollowText() override;
+    void MoveCursor(int nPos, bool bMark) override { MoveCursor(nPos, bMark, false); }
+    int NextChar(int nPos) const override;
+    int PreviousChar(int nPos) const override;
+    int NextWord(int nPos) const override;
+    int PreviousWord(int nPos) const override;
+    int PositionAtPoint(QPointF at) override { return PositionAt(at.toPoint()); }
+    QRect CursorRect() override;
+    void SelectWordAt(int nPos) override;
+    // Line ends as the text holds them.
+    QString FromClipboard(QString text) const override;
+
 private:
     // A paragraph, and where its lines shown begin (the first at 0) for the
     // width m_nBrokenFor; none while it has not been broken for the width.
@@ -100,15 +100,6 @@ private:
     struct CPlace {
         int nParagraph = 0;
         int nIndex = 0;
-    };
-    // One replacement in the text: at nPos, strRemoved gave way to strInserted.
-    struct CReplacement {
-        int nPos = 0;
-        QString strRemoved, strInserted;
-    };
-    struct CEditStep {
-        std::vector<CReplacement> parts;
-        int nCursorBefore = 0, nAnchorBefore = 0, nCursorAfter = 0, nAnchorAfter = 0;
     };
 
     // ---- the text's places
@@ -144,27 +135,17 @@ private:
     int LineEnd(const CParagraph& paragraph, int nLine) const;
     void LayOutLine(QTextLayout& layout, int nParagraph, int nLine, int nPreeditAt = -1) const;
 
-    // ---- editing
-    QString TextRange(int nPos, int nLength) const;
-    // Puts text in the place of the nLength characters at nPos: the
-    // paragraphs it touches, their lines and the counts.
-    void ReplaceText(int nPos, int nLength, const QString& text);
-    // The same as one part of the step being made.
-    void Replace(int nPos, int nLength, const QString& text);
-    void BeginStep();
-    void EndStep(bool bTyping);
-    void InsertTyped(const QString& text, bool bTyping);
-    void RemoveSelection();
-    void DeleteForward(bool bTyping);
-    void Backspace();
-    void StepApplied();
-    void TextChanged();
-    void MoveCursor(int nPos, bool bMark, bool bKeepGoal = false);
-    int NextChar(int nPos) const;
-    int PreviousChar(int nPos) const;
-    int NextWord(int nPos) const;
-    int PreviousWord(int nPos) const;
-    void SelectWordAt(int nPos);
+    // ---- moves
+    // bKeepGoal: the column a move up or down keeps stays.
+    void MoveCursor(int nPos, bool bMark, bool bKeepGoal);
+    // A step by pStep inside the paragraph at nPos, forward or back; from
+    // the paragraph's end or start, a step over its line end.
+    int StepIn(int nPos, bool bForward, int (*pStep)(const QString&, int)) const;
+    // The keys to the ends of lines and of the text, and those that move
+    // between lines, and those that type a line end or a tab.
+    bool RunEndKey(QKeyEvent* e);
+    bool RunLinesKey(QKeyEvent* e);
+    bool RunBreakKey(QKeyEvent* e);
     // The position a line up or down (nLines), at the column the cursor
     // keeps while it moves so.
     int PositionLinesAway(int nLines);
@@ -176,10 +157,7 @@ private:
     int TopLine() const;
     QPoint TextOrigin() const;
     int PositionAt(QPoint at);
-    QRect CursorRect();
     qreal CursorX(int nPos);
-    void StartBlinking();
-    void StopBlinking();
 
     std::vector<CParagraph> m_paragraphs;
     // The position of each paragraph's first character, right up to
@@ -189,20 +167,5 @@ private:
     std::vector<int> m_linesBefore;
     int m_nBrokenFor = -1;  // the width the lines were broken for
 
-    int m_nCursor = 0, m_nAnchor = 0;
     qreal m_goalX = -1;  // the column a move up or down keeps
-    bool m_bReadOnly = false, m_bModified = false;
-
-    std::vector<CEditStep> m_undo, m_redo;
-    CEditStep m_step;
-    int m_nStepDepth = 0;
-    bool m_bChangedInStep = false;
-    bool m_bJoinTyping = false;
-
-    QString m_strPreedit;
-    int m_nPreeditCursor = 0;
-    QBasicTimer m_blink;
-    bool m_bCursorOn = false;
-    QElapsedTimer m_sinceDoubleClick;
-    QPoint m_doubleClickAt;
 };
