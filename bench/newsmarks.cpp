@@ -28,6 +28,7 @@
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "support/openfilteruser.h"
+#include "support/toolframe.h"
 #include "support/savecounter.h"
 
 #include <QApplication>
@@ -78,13 +79,8 @@ void BM_MarkFolderRowsRead(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto* pDoc = new CNewsDoc;
-        pDoc->m_bAutoDelete = FALSE;
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
-        ctx.m_pCurrentDoc = pDoc;
         auto* pFrame = new CNewsFrame;
-        pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW, nullptr, &ctx);
-        pFrame->InitialUpdateFrame(pDoc, TRUE);
+        LoadToolFrame(pFrame, pDoc, RUNTIME_CLASS(CNewsView), IDR_NEWS);
         GetWidget(pFrame)->resize(900, 700);
         // The user session, made with the frame, links the filter to its own
         // login; the benchmark's user goes in after that.

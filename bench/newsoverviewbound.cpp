@@ -22,6 +22,7 @@
 #include "support/testports.h"
 #include "tests/news/nntptest.h"
 #include "tests/support/openfilteruser.h"
+#include "tests/support/toolframe.h"
 #include "tests/support/pump.h"
 
 #include <QApplication>
@@ -63,13 +64,8 @@ void RunUpdate(benchmark::State& state, int nArticles, const std::function<std::
     CModalResponder responder;
     for (auto _ : state) {
         auto* pDoc = new CNewsDoc;
-        pDoc->m_bAutoDelete = FALSE;
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
-        ctx.m_pCurrentDoc = pDoc;
         auto* pFrame = new CNewsFrame;
-        pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW, nullptr, &ctx);
-        pFrame->InitialUpdateFrame(pDoc, TRUE);
+        LoadToolFrame(pFrame, pDoc, RUNTIME_CLASS(CNewsView), IDR_NEWS);
         ContentFilter().DeleteLists();
         user.Register();
         auto* pSource = new CNNTPNewsSource;

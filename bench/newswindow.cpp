@@ -27,6 +27,7 @@
 #include "resources/templates.h"
 #include "tests/news/innserver.h"
 #include "tests/support/openfilteruser.h"
+#include "tests/support/toolframe.h"
 #include "tests/support/pump.h"
 #include "tests/support/stallmeter.h"
 
@@ -103,13 +104,8 @@ void BM_NewsWindowUpdate(benchmark::State& state)
     CModalResponder responder;
     for (auto _ : state) {
         auto* pDoc = new CNewsDoc;
-        pDoc->m_bAutoDelete = FALSE;
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
-        ctx.m_pCurrentDoc = pDoc;
         auto* pFrame = new CNewsFrame;
-        pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW, nullptr, &ctx);
-        pFrame->InitialUpdateFrame(pDoc, TRUE);
+        LoadToolFrame(pFrame, pDoc, RUNTIME_CLASS(CNewsView), IDR_NEWS);
         GetWidget(pFrame)->resize(900, 700);
         // Making the frame reads the saved placements, which makes the user
         // session on first use; the session connects the content filter to
