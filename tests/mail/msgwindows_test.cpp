@@ -223,6 +223,25 @@ protected:
     CModalResponder m_responder;
     CDMFolder* m_pStore = nullptr;
     CTestOwner m_owner;
+
+    // The attachments dialog of a message being written, the files added
+    // through its Add File one by one and then OK: the rows it listed then.
+    std::vector<std::string> AddThroughDialog(CMsgHeader* pMessage, const std::vector<std::string>& files)
+    {
+        std::vector<std::string> rows;
+        m_responder.AnswerDialog([&](CWnd* pDlg) {
+            for (const std::string& file : files) {
+                AnswerFileDialog(m_responder, file);
+                pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
+            }
+            rows = ListBoxRows(static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST)));
+            static_cast<CDialog*>(pDlg)->OnOK();
+            return IDOK;
+        });
+        CAttachmentsDlg dlg(CAttachmentsDlg::modeAdding, pMessage, &m_owner);
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        return rows;
+    }
 };
 
 TEST_F(MessageWindows, MailComposeAsksOnlyWhenChangedAndNoKeepsTheText)
@@ -920,18 +939,7 @@ TEST_F(MessageWindows, AddingModeListsForwardedPartsAndAddedFilesOnce)
     std::ofstream(other) << "y";
     pMulti->m_attachmentNames.Add(added.c_str());
 
-    std::vector<std::string> rows;
-    m_responder.AnswerDialog([&](CWnd* pDlg) {
-        AnswerFileDialog(m_responder, added);
-        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
-        AnswerFileDialog(m_responder, other);
-        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
-        rows = ListBoxRows(static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST)));
-        static_cast<CDialog*>(pDlg)->OnOK();
-        return IDOK;
-    });
-    CAttachmentsDlg dlg(CAttachmentsDlg::modeAdding, pMulti, &m_owner);
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    const std::vector<std::string> rows = AddThroughDialog(pMulti, {added, other});
     // The list sorts without regard to case.
     EXPECT_EQ(rows, (std::vector<std::string>{added, other, "data.bin", "No name was provided", "notes.txt"}));
     // OK keeps every row in list order: the forwarded files stay attached.
@@ -953,16 +961,7 @@ TEST_F(MessageWindows, AddingModeKeepsFilesWhoseNamesDifferInCaseOrEnd)
     pMulti->m_attachmentNames.Add(full.c_str());
     pMulti->m_attachmentNames.Add(stem.c_str());
 
-    std::vector<std::string> rows;
-    m_responder.AnswerDialog([&](CWnd* pDlg) {
-        AnswerFileDialog(m_responder, upper);
-        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
-        rows = ListBoxRows(static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST)));
-        static_cast<CDialog*>(pDlg)->OnOK();
-        return IDOK;
-    });
-    CAttachmentsDlg dlg(CAttachmentsDlg::modeAdding, pMulti, &m_owner);
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    const std::vector<std::string> rows = AddThroughDialog(pMulti, {upper});
     for (const std::string& path : {stem, full, upper})
         EXPECT_EQ(std::count(rows.begin(), rows.end(), path), 1) << path;
     EXPECT_EQ(AttachedNames(pMulti), rows);
