@@ -132,6 +132,15 @@ size_t ProcessesWith(const std::string& word)
 // processes of that case by it.
 std::string Sleeper(int nCase) { return "60." + std::to_string(::getpid()) + std::to_string(nCase); }
 
+// Nothing found by the word still runs, and no second
+// outcome is told in the time given after the first.
+void ExpectEndedOnce(CWatcher& watcher, const std::string& word, int nMs)
+{
+    EXPECT_EQ(ProcessesWith(word), 0u);
+    RunEventsFor(nMs);
+    EXPECT_EQ(watcher.ends.size(), 1u);
+}
+
 // A script run by the shell with its own sleeper's word as $0, and what it
 // does, for the messages.
 struct ScriptCase {
@@ -170,9 +179,7 @@ TEST(WatchedProgram, ATimeoutEndsWhatTheProgramStarted)
         0u);
     ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }));
     EXPECT_EQ(watcher.ends[0].run, ProgramRun::TimedOut);
-    EXPECT_EQ(ProcessesWith(word), 0u);
-    RunEventsFor(200);
-    EXPECT_EQ(watcher.ends.size(), 1u);
+    ExpectEndedOnce(watcher, word, 200);
 }
 
 // Also what left the program's session, with or without its parent: the
@@ -263,9 +270,7 @@ TEST(WatchedProgram, AWordThatComesLateIsNeverTakenForTheEnd)
     ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }));
     EXPECT_EQ(watcher.ends[0].run, ProgramRun::Finished);
     EXPECT_EQ(watcher.ends[0].nExitCode, -1) << "the watcher was killed";
-    EXPECT_EQ(ProcessesWith(word), 0u);
-    RunEventsFor(500);
-    EXPECT_EQ(watcher.ends.size(), 1u);
+    ExpectEndedOnce(watcher, word, 500);
 }
 
 // What left the program's session and lost its parent, so that the watcher
