@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/leftovers.h"
+#include "bench/runnewswindow.h"
 #include "core/contentfilter.h"
 #include "core/maildata.h"
 #include "core/velnaroapp.h"
@@ -28,7 +29,6 @@
 #include "resources/resources.h"
 #include "resources/templates.h"
 #include "support/openfilteruser.h"
-#include "support/toolframe.h"
 #include "support/savecounter.h"
 
 #include <QApplication>
@@ -79,13 +79,8 @@ void BM_MarkFolderRowsRead(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto* pDoc = new CNewsDoc;
-        auto* pFrame = new CNewsFrame;
-        LoadToolFrame(pFrame, pDoc, RUNTIME_CLASS(CNewsView), IDR_NEWS);
+        auto* pFrame = OpenNewsWindow(pDoc, user);
         GetWidget(pFrame)->resize(900, 700);
-        // The user session, made with the frame, links the filter to its own
-        // login; the benchmark's user goes in after that.
-        ContentFilter().DeleteLists();
-        user.Register();
         auto* pSource = new CFolderNewsSource(0);
         pSource->SetName("Mailing list");
         pSource->m_nFolderId = CDMFolder::idInbox;

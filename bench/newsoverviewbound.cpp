@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/leftovers.h"
+#include "bench/runnewswindow.h"
 #include "core/contentfilter.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
@@ -22,7 +23,6 @@
 #include "support/testports.h"
 #include "tests/news/nntptest.h"
 #include "tests/support/openfilteruser.h"
-#include "tests/support/toolframe.h"
 #include "tests/support/pump.h"
 
 #include <QApplication>
@@ -64,10 +64,7 @@ void RunUpdate(benchmark::State& state, int nArticles, const std::function<std::
     CModalResponder responder;
     for (auto _ : state) {
         auto* pDoc = new CNewsDoc;
-        auto* pFrame = new CNewsFrame;
-        LoadToolFrame(pFrame, pDoc, RUNTIME_CLASS(CNewsView), IDR_NEWS);
-        ContentFilter().DeleteLists();
-        user.Register();
+        auto* pFrame = OpenNewsWindow(pDoc, user);
         auto* pSource = new CNNTPNewsSource;
         pSource->SetName("alt.bound");
         pSource->SetGroup("alt.bound");

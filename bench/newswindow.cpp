@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/leftovers.h"
+#include "bench/runnewswindow.h"
 #include "core/contentfilter.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
@@ -27,7 +28,6 @@
 #include "resources/templates.h"
 #include "tests/news/innserver.h"
 #include "tests/support/openfilteruser.h"
-#include "tests/support/toolframe.h"
 #include "tests/support/pump.h"
 #include "tests/support/stallmeter.h"
 
@@ -104,15 +104,8 @@ void BM_NewsWindowUpdate(benchmark::State& state)
     CModalResponder responder;
     for (auto _ : state) {
         auto* pDoc = new CNewsDoc;
-        auto* pFrame = new CNewsFrame;
-        LoadToolFrame(pFrame, pDoc, RUNTIME_CLASS(CNewsView), IDR_NEWS);
+        auto* pFrame = OpenNewsWindow(pDoc, user);
         GetWidget(pFrame)->resize(900, 700);
-        // Making the frame reads the saved placements, which makes the user
-        // session on first use; the session connects the content filter to
-        // its login, where nobody is logged in. The benchmark's user goes in
-        // after that, as in the news window's tests.
-        ContentFilter().DeleteLists();
-        user.Register();
         auto* pSource = new CNNTPNewsSource;
         pSource->SetName(pszGroup);
         pSource->SetGroup(pszGroup);
