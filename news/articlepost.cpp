@@ -23,6 +23,13 @@ void TNntpPostJob::OnSocketClosed(TAsyncNntpSocket* pSocket)
     EndArticlePost(hComposeFrame, bPosted);
 }
 
+CWnd* TNntpPostJob::GetReportWindow() const
+{
+    if (CWnd* pCompose = WindowFromHandle(m_hComposeFrame))
+        return pCompose;
+    return TNntpRetrieval::GetReportWindow();
+}
+
 void EndArticlePost(HWND hComposeFrame, BOOL bPosted)
 {
     // Posted, not called: the socket that ends may be half destroyed, and a

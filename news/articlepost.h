@@ -11,6 +11,8 @@ public:
     void OnPostResult(int nCode, const char* pszReply) override;
     // The job goes with its socket: the compose window hears how it ended.
     void OnSocketClosed(TAsyncNntpSocket* pSocket) override;
+    // What befell the article is told in its compose window while it is open.
+    CWnd* GetReportWindow() const override;
 
 private:
     HWND m_hComposeFrame;

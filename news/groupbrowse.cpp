@@ -79,10 +79,11 @@ CString AsStatusLine(const CString& strText)
     return strLine;
 }
 
-void ReportNewsServerError(const char* pszServer, int nOperation, const char* pszReply)
+void ReportNewsServerError(const CWnd* pOwner, const char* pszServer, int nOperation, const char* pszReply)
 {
     MessageBeep(MB_OK);
-    AfxMessageBox(FormatNewsServerError(pszServer, nOperation, pszReply), MB_ICONEXCLAMATION, IDH_NEWS_SERVER_ERROR);
+    AfxMessageBox(pOwner, FormatNewsServerError(pszServer, nOperation, pszReply), MB_ICONEXCLAMATION,
+                  IDH_NEWS_SERVER_ERROR);
 }
 
 BOOL CheckNewsgroupName(const CString& strGroup)
@@ -208,7 +209,7 @@ void CGroupBrowseSink::OnServerReply(int nOperation, const char* pszReply)
 {
     const BOOL bWasListing = m_bListing;
     RestoreCursor();
-    ReportNewsServerError(m_strServer, nOperation, pszReply);
+    ReportNewsServerError(&m_window, m_strServer, nOperation, pszReply);
     if (bWasListing)
         EndListing();
 }
@@ -227,14 +228,14 @@ void CGroupBrowseSink::StateEnd(int nOperation, int nError)
             CString strWhy = DescribeNntpResult(nError);
             strWhy += "\nNone of the newsgroups it sent were stored.";
             MessageBeep(MB_ICONEXCLAMATION);
-            AfxMessageBox(FormatNewsFailure(m_strServer, nOperation, strWhy), MB_ICONEXCLAMATION);
+            AfxMessageBox(&m_window, FormatNewsFailure(m_strServer, nOperation, strWhy), MB_ICONEXCLAMATION);
         }
     }
 }
 
 void CGroupBrowseSink::ReportConnectFailure()
 {
-    AfxMessageBox(StringText(IDS_NEWS_CONNECT_FAILED), MB_ICONEXCLAMATION);
+    AfxMessageBox(&m_window, StringText(IDS_NEWS_CONNECT_FAILED), MB_ICONEXCLAMATION);
 }
 
 void CGroupBrowseSink::ShowProgress(BOOL bShow)

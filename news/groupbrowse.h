@@ -13,8 +13,9 @@ class CWnd;
 class TAsyncNntpSocket;
 
 // The box that tells the user what a news server refused: the server, what
-// was going on (by NNTP operation) and the reply's first line.
-void ReportNewsServerError(const char* pszServer, int nOperation, const char* pszReply);
+// was going on (by NNTP operation) and the reply's first line; the box is
+// the owner's, the window whose connection it was.
+void ReportNewsServerError(const CWnd* pOwner, const char* pszServer, int nOperation, const char* pszReply);
 // The text of that box.
 CString FormatNewsServerError(const char* pszServer, int nOperation, const char* pszReply);
 // The text that tells of an operation that ended without the server's

@@ -367,7 +367,7 @@ void CNewsRetrievals::ReportNoServer(const CNNTPNewsSource* pSource)
         FormatNoNewsServer(pSource->m_strGroup.IsEmpty() ? pSource->GetName() : pSource->m_strGroup.c_str());
     SetStatusText(AsStatusLine(strText));
     MessageBeep(MB_ICONEXCLAMATION);
-    AfxMessageBox(strText, MB_ICONEXCLAMATION);
+    AfxMessageBox(GetNewsWindow(), strText, MB_ICONEXCLAMATION);
 }
 
 CMsgHeader* CNewsRetrievals::GetCurrentArticle() { return m_pShownArticle.get(); }

@@ -59,6 +59,8 @@ void INewsJobOwner::StepProgress(int nSteps)
         ::SendMessage(hFrame, WM_NEWS_PROGRESSSTEP, 0, nSteps);
 }
 
+CWnd* INewsJobOwner::GetNewsWindow() { return WindowFromHandle(GetNewsFrame()); }
+
 // ---- overview lines
 
 void SplitOverviewLine(const char* pszLine, std::string& buffer, std::vector<const char*>& fields, size_t nMinFields)
@@ -177,7 +179,7 @@ void TNntpRetrieval::ReportFailure(int nOperation, int nError)
     const CString strText = FormatNewsFailure(GetItemServer(), nOperation, strWhy);
     m_pOwner->SetStatusText(AsStatusLine(strText));
     MessageBeep(MB_ICONEXCLAMATION);
-    AfxMessageBox(strText, MB_ICONEXCLAMATION);
+    AfxMessageBox(GetReportWindow(), strText, MB_ICONEXCLAMATION);
 }
 
 void TNntpRetrieval::StateEnd(int nOperation, int nError)
@@ -249,7 +251,7 @@ void TNntpRetrieval::OnServerReply(int nOperation, const char* pszReply)
     const CString strServer = GetItemServer();
     m_pOwner->SetBusy(0);
     m_pOwner->RedrawTree();
-    ReportNewsServerError(strServer, nOperation, pszReply);
+    ReportNewsServerError(GetReportWindow(), strServer, nOperation, pszReply);
 }
 
 void TNntpRetrieval::OnSocketClosed(TAsyncNntpSocket* pSocket)
@@ -421,18 +423,18 @@ void TNntpRetrieval::OnPostResult(int nCode, const char* pszReply)
     switch (nCode) {
     case 240:
         MessageBeep(MB_OK);
-        AfxMessageBox("Your article has been posted successfully.", MB_ICONINFORMATION);
+        AfxMessageBox(GetReportWindow(), "Your article has been posted successfully.", MB_ICONINFORMATION);
         break;
     case 440:
         MessageBeep(MB_ICONERROR);
-        AfxMessageBox("Server will not allow posting in this news group.", MB_ICONERROR);
+        AfxMessageBox(GetReportWindow(), "Server will not allow posting in this news group.", MB_ICONERROR);
         break;
     case 441: {
         CString strText;
         strText.Format("There was an error posting your news article to the news server.\nServer response code: %s",
                        pszReply ? pszReply : "");
         MessageBeep(MB_ICONERROR);
-        AfxMessageBox(strText, MB_ICONERROR);
+        AfxMessageBox(GetReportWindow(), strText, MB_ICONERROR);
         break;
     }
     default: break;

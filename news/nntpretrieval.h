@@ -13,6 +13,7 @@
 #include <vector>
 
 class CStringArray;
+class CWnd;
 
 // What a job needs of whoever started it: the news document's retrievals
 // (news/newsretrievals.h), which hold the document's outline. The frame
@@ -41,6 +42,9 @@ public:
     // A range of that many steps at position 0; 0 resets.
     virtual void SetProgressRange(int nSteps);
     virtual void StepProgress(int nSteps);
+    // The news frame as a window, or null: the boxes that report its jobs
+    // are its own, whichever window has the focus.
+    CWnd* GetNewsWindow();
 };
 
 class TNntpRetrieval : public TNntpSink, public INntpArticleJob {
@@ -70,6 +74,8 @@ public:
     void OnArticleText(const char* pszText) override;
     void OnArticleBody(const char* pszBody) override;
     void OnPostResult(int nCode, const char* pszReply) override;
+    // The window whose own boxes report the job: the news window.
+    virtual CWnd* GetReportWindow() const { return m_pOwner ? m_pOwner->GetNewsWindow() : nullptr; }
 
     // The status line tells of the overview at most this often.
     static constexpr DWORD kStatusIntervalMs = 250;

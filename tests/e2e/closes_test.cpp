@@ -2,16 +2,18 @@
 // whole or refused whole: every way a user closes (a window's close box and
 // its own close command, Exit, a change of user, the restart of an update
 // page) against every state a window can be in (a transfer running, its
-// close question up, a dialog up, unsaved work). A close either goes through
-// with all it was for (the window, the program, the next user, the program
-// started again) or changes nothing, and nothing posted closes the window
-// later; a dialog it ends ends through its own Cancel; each window's close
-// question belongs to that window, whichever window has the focus. Boxes and
-// dialogs run their real modal loops and are answered through them.
+// close question up, the report of its receive or news update up, a dialog
+// up, unsaved work). A close either goes through with all it was for (the
+// window, the program, the next user, the program started again) or changes
+// nothing, and nothing posted closes the window later; a dialog it ends ends
+// through its own Cancel; each window's close question and report belong to
+// that window, whichever window has the focus. Boxes and dialogs run their
+// real modal loops and are answered through them.
 #include "e2e/realprogram.h"
 
 #include "browser/htmldocument.h"
 #include "browser/htmlframe.h"
+#include "core/newsserversdata.h"
 #include "ftp/ftpdoc.h"
 #include "ftp/ftpview.h"
 #include "html/htmltestdoc.h"
@@ -22,6 +24,10 @@
 #include "mail/msgframe.h"
 #include "mail/msgwindows.h"
 #include "net/rasmanager.h"
+#include "news/newsdoc.h"
+#include "news/newsframe.h"
+#include "news/newssource.h"
+#include "news/newsview.h"
 #include "platform/system/process.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/wndtable.h"
@@ -33,6 +39,7 @@
 #include "telnet/telnetframe.h"
 
 #include "../mail/popserver.h"
+#include "../news/nntptest.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -89,6 +96,7 @@ struct Closes : RealProgram {
         m_boxes.reset();
         m_ftpServer.reset();
         m_popServer.reset();
+        m_nntpServer.reset();
         ClearTestPortMaps();
         ClearNamedPrograms();
     }
@@ -233,6 +241,34 @@ struct Closes : RealProgram {
         return bReceiving ? pMail : nullptr;
     }
 
+    // The news window of the newsroom's first monitor with a source of the
+    // group on the scripted news server, its row selected for Update Now.
+    CNewsView* OpenNewsWithSource(const char* pszGroup)
+    {
+        SetTestPortMap(119, m_nntpServer->Port());
+        CNewsServersData servers;
+        servers.Load();
+        servers.m_servers.Add("127.0.0.1");
+        servers.Save();
+        ClickSceneItem(ID_SCENE_FIRST + 2);
+        ClickSceneItem(ID_NEWS_MONITOR_FIRST);
+        auto* pFrame = dynamic_cast<CNewsFrame*>(theApp.GetNewsFrame());
+        if (!pFrame)
+            return nullptr;
+        AddNNTPNewsSource(pszGroup, nullptr, 0);
+        RunEventsFor(50);
+        CNewsView* pView = pFrame->GetNewsView();
+        CNewsDoc* pDoc = pView->GetDocument();
+        for (int i = 0; i < pDoc->GetSourceCount(); ++i)
+            if (auto* p = DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(i)); p && p->m_strGroup == pszGroup) {
+                CNewsOutline& outline = pDoc->GetOutline();
+                outline.Rows().Select(-1, FALSE);
+                outline.Rows().Select(outline.FindItem(p), TRUE);
+                return pView;
+            }
+        return nullptr;
+    }
+
     // The user's address book with an entry added and not saved, held for
     // the test.
     void AddUnsavedEntry()
@@ -274,6 +310,7 @@ struct Closes : RealProgram {
     std::optional<QTimer> m_watch;
     std::optional<CScriptedServer> m_ftpServer;
     std::optional<CScriptedPopServer> m_popServer;
+    std::optional<CScriptedNntpServer> m_nntpServer;
     std::string m_strStarted;
     QTemporaryDir m_mine;    // a folder of the user's own: the program's own refuse what is received
     std::string m_strLocal;  // the FTP window's local folder
@@ -289,6 +326,8 @@ enum class State {
     ftpTransferQuestion,
     mailQuestion,
     mailReport,
+    newsRefusal,
+    newsCutShort,
     bookDialog,
     telnetDialog,
     unsaved
@@ -302,8 +341,9 @@ struct Row {
 std::string RowName(const Row& row)
 {
     static const char* const states[] = {
-        "ATransferRunning",    "ItsQuestionUp",    "TheOverwriteQuestionUp", "TheMailWindowsQuestionUp",
-        "ItsReceivesReportUp", "TheAddressBookUp", "TelnetHostsUp",          "UnsavedText"};
+        "ATransferRunning",    "ItsQuestionUp",       "TheOverwriteQuestionUp", "TheMailWindowsQuestionUp",
+        "ItsReceivesReportUp", "ItsUpdatesRefusalUp", "ItsUpdateCutShortUp",    "TheAddressBookUp",
+        "TelnetHostsUp",       "UnsavedText"};
     static const char* const routes[] = {"CloseBox", "FileClose", "Exit", "ChangeOfUser", "Restart"};
     return std::string(states[int(row.state)]) + "_" + routes[int(row.route)];
 }
@@ -315,12 +355,12 @@ struct RouteAgainstState : Closes, ::testing::WithParamInterface<Row> {};
 }  // namespace
 
 // The window's state is set up with the focus in the main window, then the
-// route asks while that state holds (its question or dialog up), and each
-// box and dialog is answered through itself. A window whose close question
-// or dialog is up refuses an exit, a change of user and a restart whole, and
-// a second close too; the window's own close ends its dialog through the
-// dialog's Cancel, which asks to save the book; each question is asked once,
-// as the window's own.
+// route asks while that state holds (its question, report or dialog up), and
+// each box and dialog is answered through itself. A window whose close
+// question or report is up refuses every route whole, and one whose dialog
+// is up an exit, a change of user and a restart; the window's own close ends
+// its dialog through the dialog's Cancel, which asks to save the book; each
+// question and report is asked once, as the window's own.
 TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
 {
     const State state = GetParam().state;
@@ -328,7 +368,7 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
     const bool bDialog = state == State::bookDialog || state == State::telnetDialog;
     const bool bRefused =
         state == State::question || state == State::ftpTransferQuestion || state == State::mailQuestion ||
-        state == State::mailReport ||
+        state == State::mailReport || state == State::newsRefusal || state == State::newsCutShort ||
         (bDialog && (route == Route::exit || route == Route::changeOfUser || route == Route::restart));
     const bool bProgramGoes = !bRefused && (route == Route::exit || route == Route::restart);
 
@@ -396,6 +436,25 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
         Take(pMail, ID_FILE_CLOSE, nullptr);
         m_boxes->Answer(IDOK);
         block = [pMail] { pMail->SendMessage(WM_COMMAND, ID_MAIL_SEND_RECEIVE); };
+        break;
+    }
+    case State::newsRefusal:
+    case State::newsCutShort: {
+        // The server does not carry the group, or ends the connection
+        // before it answers for it; the update's report comes while the
+        // user works in the main window, and he reads it.
+        m_nntpServer.emplace();
+        if (state == State::newsRefusal)
+            m_nntpServer->Answer("GROUP", "411 no such newsgroup\r\n");
+        else
+            m_nntpServer->m_closeAfter = "GROUP";
+        m_nntpServer->Answer("QUIT", "205 bye\r\n");
+        CNewsView* pView = OpenNewsWithSource("alt.velnaro.nowhere");
+        ASSERT_NE(pView, nullptr);
+        hWindow = pView->GetParentFrame()->m_hWnd;
+        nCloseCommand = ID_FILE_CLOSE;
+        m_boxes->Answer(IDOK);
+        block = [pView] { pView->SendMessage(WM_COMMAND, ID_NEWS_UPDATE_NOW); };
         break;
     }
     case State::bookDialog: {
@@ -485,6 +544,13 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
         ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
         EXPECT_EQ(asked[0].first.rfind("Your mail server did not accept the password", 0), 0u) << asked[0].first;
         EXPECT_EQ(asked[0].second, hWindow);
+    } else if (state == State::newsRefusal || state == State::newsCutShort) {
+        ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+        const std::string strStart = state == State::newsRefusal
+                                         ? "The following error was reported by the news server 127.0.0.1"
+                                         : "The following error occurred with the news server 127.0.0.1";
+        EXPECT_EQ(asked[0].first.rfind(strStart, 0), 0u) << asked[0].first;
+        EXPECT_EQ(asked[0].second, hWindow);
     } else if (state == State::ftpTransferQuestion) {
         ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
         EXPECT_EQ(asked[0].first, m_strLocal + "/a.txt already exists. Overwrite?");
@@ -514,8 +580,9 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
 INSTANTIATE_TEST_SUITE_P(
     Closes, RouteAgainstState, ::testing::ValuesIn([] {
         std::vector<Row> rows;
-        for (State state : {State::transfer, State::question, State::ftpTransferQuestion, State::mailQuestion,
-                            State::mailReport, State::bookDialog, State::telnetDialog, State::unsaved})
+        for (State state :
+             {State::transfer, State::question, State::ftpTransferQuestion, State::mailQuestion, State::mailReport,
+              State::newsRefusal, State::newsCutShort, State::bookDialog, State::telnetDialog, State::unsaved})
             for (Route route : {Route::closeBox, Route::fileClose, Route::exit, Route::changeOfUser, Route::restart})
                 rows.push_back({state, route});
         return rows;

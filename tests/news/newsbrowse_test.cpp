@@ -256,6 +256,7 @@ TEST_F(NewsBrowseTest, AOneLineListRefusalIsReportedAndEndsTheBrowse)
         const ModalQuestion& q = m_answers.Asked().back();
         EXPECT_EQ(q.text, "The following error was reported by the news server 127.0.0.1 during newsgroup "
                           "listing.\n\"502 listing not permitted here\"");
+        EXPECT_EQ(q.owner, dlg.m_hWnd) << "the dialog's own box";
         EXPECT_TRUE(dlg.GetDlgItem(IDC_POST_BROWSE)->IsWindowVisible());
         EXPECT_EQ(GetNewsServersDatabase()->FindServer("127.0.0.1"), -1) << "nothing stored";
         return IDCANCEL;
@@ -321,8 +322,9 @@ void InBrowseWindow(BrowseWindow w, CModalResponder& answers,
 }  // namespace
 
 // A server that goes in the middle of its group list: each window that
-// browses says so, naming the server and the step, keeps none of the list
-// (the saved list stays as it was) and gives the user the controls back.
+// browses says so in a box of its own, naming the server and the step, keeps
+// none of the list (the saved list stays as it was) and gives the user the
+// controls back.
 TEST_F(NewsBrowseTest, AListCutShortIsToldAndNothingOfItIsStored)
 {
     const struct Case {
@@ -357,7 +359,9 @@ TEST_F(NewsBrowseTest, AListCutShortIsToldAndNothingOfItIsStored)
 
             CModalResponder answers;
             bool bBack = false;
+            HWND hWindow = nullptr;  // the browsing window, the boxes' owner
             InBrowseWindow(w, answers, [&](CDialog* pWindow, CGroupBrowseSink& sink, UINT nBrowse) {
+                hWindow = pWindow->GetTopLevelParent()->m_hWnd;
                 if (w == BrowseWindow::PostArticle && !bNewGroups)
                     answers.Answer(IDYES);  // browse the server for its list
                 ClickButton(pWindow, nBrowse);
@@ -367,8 +371,10 @@ TEST_F(NewsBrowseTest, AListCutShortIsToldAndNothingOfItIsStored)
             EXPECT_NE(server.Received().find(std::string(c.pszCommand)), std::string::npos) << server.Received();
             std::vector<std::string> boxes;
             for (const ModalQuestion& q : answers.Asked())
-                if (q.kind == ModalQuestion::MessageBox && q.text.rfind("No newsgroups have been downloaded", 0) != 0)
+                if (q.kind == ModalQuestion::MessageBox && q.text.rfind("No newsgroups have been downloaded", 0) != 0) {
                     boxes.push_back(q.text);
+                    EXPECT_EQ(q.owner, hWindow) << "the browsing window's own box";
+                }
             ASSERT_EQ(boxes.size(), 1u);
             const std::string strStart =
                 std::string("The following error occurred with the news server 127.0.0.1 during ") + c.pszDuring +
