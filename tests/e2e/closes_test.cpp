@@ -451,8 +451,7 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
         m_nntpServer->Answer("QUIT", "205 bye\r\n");
         CNewsView* pView = OpenNewsWithSource("alt.velnaro.nowhere");
         ASSERT_NE(pView, nullptr);
-        hWindow = pView->GetParentFrame()->m_hWnd;
-        nCloseCommand = ID_FILE_CLOSE;
+        Take(pView->GetParentFrame(), ID_FILE_CLOSE, nullptr);
         m_boxes->Answer(IDOK);
         block = [pView] { pView->SendMessage(WM_COMMAND, ID_NEWS_UPDATE_NOW); };
         break;
