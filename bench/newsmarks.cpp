@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/leftovers.h"
+#include "bench/runnewswindow.h"
 #include "core/contentfilter.h"
 #include "core/maildata.h"
 #include "core/velnaroapp.h"
@@ -78,18 +79,8 @@ void BM_MarkFolderRowsRead(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto* pDoc = new CNewsDoc;
-        pDoc->m_bAutoDelete = FALSE;
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
-        ctx.m_pCurrentDoc = pDoc;
-        auto* pFrame = new CNewsFrame;
-        pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW, nullptr, &ctx);
-        pFrame->InitialUpdateFrame(pDoc, TRUE);
+        auto* pFrame = OpenNewsWindow(pDoc, user);
         GetWidget(pFrame)->resize(900, 700);
-        // The user session, made with the frame, links the filter to its own
-        // login; the benchmark's user goes in after that.
-        ContentFilter().DeleteLists();
-        user.Register();
         auto* pSource = new CFolderNewsSource(0);
         pSource->SetName("Mailing list");
         pSource->m_nFolderId = CDMFolder::idInbox;

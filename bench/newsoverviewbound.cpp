@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/leftovers.h"
+#include "bench/runnewswindow.h"
 #include "core/contentfilter.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
@@ -63,15 +64,7 @@ void RunUpdate(benchmark::State& state, int nArticles, const std::function<std::
     CModalResponder responder;
     for (auto _ : state) {
         auto* pDoc = new CNewsDoc;
-        pDoc->m_bAutoDelete = FALSE;
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
-        ctx.m_pCurrentDoc = pDoc;
-        auto* pFrame = new CNewsFrame;
-        pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW, nullptr, &ctx);
-        pFrame->InitialUpdateFrame(pDoc, TRUE);
-        ContentFilter().DeleteLists();
-        user.Register();
+        auto* pFrame = OpenNewsWindow(pDoc, user);
         auto* pSource = new CNNTPNewsSource;
         pSource->SetName("alt.bound");
         pSource->SetGroup("alt.bound");

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/leftovers.h"
+#include "bench/runnewswindow.h"
 #include "core/contentfilter.h"
 #include "news/newsdoc.h"
 #include "news/newsframe.h"
@@ -103,20 +104,8 @@ void BM_NewsWindowUpdate(benchmark::State& state)
     CModalResponder responder;
     for (auto _ : state) {
         auto* pDoc = new CNewsDoc;
-        pDoc->m_bAutoDelete = FALSE;
-        CCreateContext ctx;
-        ctx.m_pNewViewClass = RUNTIME_CLASS(CNewsView);
-        ctx.m_pCurrentDoc = pDoc;
-        auto* pFrame = new CNewsFrame;
-        pFrame->LoadFrame(IDR_NEWS, WS_OVERLAPPEDWINDOW, nullptr, &ctx);
-        pFrame->InitialUpdateFrame(pDoc, TRUE);
+        auto* pFrame = OpenNewsWindow(pDoc, user);
         GetWidget(pFrame)->resize(900, 700);
-        // Making the frame reads the saved placements, which makes the user
-        // session on first use; the session connects the content filter to
-        // its login, where nobody is logged in. The benchmark's user goes in
-        // after that, as in the news window's tests.
-        ContentFilter().DeleteLists();
-        user.Register();
         auto* pSource = new CNNTPNewsSource;
         pSource->SetName(pszGroup);
         pSource->SetGroup(pszGroup);

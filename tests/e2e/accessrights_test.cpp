@@ -66,16 +66,22 @@ struct AccessRights : RealProgram {
 
     std::string Base() const { return m_home.path().toStdString() + "/"; }
 
-    // Log In As Different User, the account chosen in the login dialog.
-    void LogInAs(const char* pszName)
+    // The login dialog answered with the account double-clicked in its list.
+    static void AnswerAccountChosen(CModalResponder& login, const char* pszName)
     {
-        CModalResponder login;
         login.AnswerDialog([pszName](CWnd* pDlg) {
             auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(1000));
             pList->SetCurSel(pList->FindStringExact(-1, pszName));
             pDlg->SendMessage(WM_COMMAND, MAKELONG(1000, LBN_DBLCLK), reinterpret_cast<LPARAM>(pList->m_hWnd));
             return IDCANCEL;
         });
+    }
+
+    // Log In As Different User, the account chosen in the login dialog.
+    void LogInAs(const char* pszName)
+    {
+        CModalResponder login;
+        AnswerAccountChosen(login, pszName);
         g_pMainFrame->SendMessage(WM_COMMAND, ID_LOGIN_DIFFERENT_USER);
         ASSERT_EQ(UserServices().GetCurrentUserName(), CString(pszName));
     }
@@ -87,12 +93,7 @@ struct AccessRights : RealProgram {
                            int nAnswer = IDOK)
     {
         CModalResponder login;
-        login.AnswerDialog([pszName](CWnd* pDlg) {
-            auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(1000));
-            pList->SetCurSel(pList->FindStringExact(-1, pszName));
-            pDlg->SendMessage(WM_COMMAND, MAKELONG(1000, LBN_DBLCLK), reinterpret_cast<LPARAM>(pList->m_hWnd));
-            return IDCANCEL;
-        });
+        AnswerAccountChosen(login, pszName);
         login.AnswerDialog([&](CWnd* pDlg) {
             whileAsked();
             pDlg->SetDlgItemText(IDC_PASSWORD, pszPassword);

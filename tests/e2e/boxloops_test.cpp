@@ -276,8 +276,7 @@ TEST_F(BoxLoops, SendToDraftSavesTheDraftAndClosesTheWindowAfterItsBox)
 {
     CMailFrame* pMail = OpenMail();
     ASSERT_NE(pMail, nullptr);
-    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    CMailBodyFrame* pWindow = ComposeMail(pMail);
     ASSERT_NE(pWindow, nullptr);
     const HWND hWindow = pWindow->m_hWnd;
     CView* pCompose = pWindow->GetMessageView();

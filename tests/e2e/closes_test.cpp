@@ -182,12 +182,7 @@ struct Closes : RealProgram {
     CFTPFrame* OpenConnectedFtp()
     {
         m_ftpServer.emplace([](CScriptedPeer& p) {
-            p.Send("220 ready\r\n");
-            p.Answer("331 send password\r\n");
-            p.Answer("230 in\r\n");
-            p.Answer("214 Help OK.\r\n");
-            p.Answer("215 UNIX Type: L8\r\n");
-            p.Answer("257 \"/pub\" is the current directory\r\n");
+            LogIn(p, "/pub");
             for (std::string line = p.Read(); !line.empty() && line != "QUIT"; line = p.Read()) {
                 const bool bList = line.rfind("LIST", 0) == 0;
                 if (bList || line == "RETR a.txt") {
@@ -383,14 +378,19 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
     const char* pszQuestion = nullptr;
     std::function<void()> block;  // what holds the state while the route asks
     bool bDialogLived = false;    // a dialog stayed for its user's own answer
+    // The window the state holds, the command that closes it, and the
+    // question its close asks (null for none).
+    const auto Take = [&](CWnd* pWindow, UINT nClose, const char* pszAsks) {
+        hWindow = pWindow->m_hWnd;
+        nCloseCommand = nClose;
+        pszQuestion = pszAsks;
+    };
     switch (state) {
     case State::transfer:
     case State::question: {
         CFTPFrame* pFtp = OpenConnectedFtp();
         ASSERT_NE(pFtp, nullptr);
-        hWindow = pFtp->m_hWnd;
-        nCloseCommand = ID_FTP_CLOSE;
-        pszQuestion = kFtpQuestion;
+        Take(pFtp, ID_FTP_CLOSE, kFtpQuestion);
         // Yes closes a connected window; the question the route meets is
         // answered No.
         m_boxes->Answer(state == State::transfer ? IDYES : IDNO);
@@ -401,8 +401,7 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
     case State::ftpTransferQuestion: {
         CFTPFrame* pFtp = OpenConnectedFtp();
         ASSERT_NE(pFtp, nullptr);
-        hWindow = pFtp->m_hWnd;
-        nCloseCommand = ID_FTP_CLOSE;
+        Take(pFtp, ID_FTP_CLOSE, nullptr);
         // Yes: the file is replaced, and the window stays connected.
         m_boxes->Answer(IDYES);
         CFTPView* pView = pFtp->GetFtpView();
@@ -419,9 +418,7 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
     case State::mailQuestion: {
         CFrameWnd* pMail = OpenReceivingMail();
         ASSERT_NE(pMail, nullptr);
-        hWindow = pMail->m_hWnd;
-        nCloseCommand = ID_FILE_CLOSE;
-        pszQuestion = kMailQuestion;
+        Take(pMail, ID_FILE_CLOSE, kMailQuestion);
         m_boxes->Answer(IDNO);
         block = [pMail] { PressCloseBox(pMail->m_hWnd); };
         break;
@@ -436,8 +433,7 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
         SetTestPortMap(110, m_popServer->Port());
         CFrameWnd* pMail = theApp.OpenMailWindow();
         ASSERT_NE(pMail, nullptr);
-        hWindow = pMail->m_hWnd;
-        nCloseCommand = ID_FILE_CLOSE;
+        Take(pMail, ID_FILE_CLOSE, nullptr);
         m_boxes->Answer(IDOK);
         block = [pMail] { pMail->SendMessage(WM_COMMAND, ID_MAIL_SEND_RECEIVE); };
         break;
@@ -455,8 +451,7 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
         m_nntpServer->Answer("QUIT", "205 bye\r\n");
         CNewsView* pView = OpenNewsWithSource("alt.velnaro.nowhere");
         ASSERT_NE(pView, nullptr);
-        hWindow = pView->GetParentFrame()->m_hWnd;
-        nCloseCommand = ID_FILE_CLOSE;
+        Take(pView->GetParentFrame(), ID_FILE_CLOSE, nullptr);
         m_boxes->Answer(IDOK);
         block = [pView] { pView->SendMessage(WM_COMMAND, ID_NEWS_UPDATE_NOW); };
         break;
@@ -464,9 +459,7 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
     case State::bookDialog: {
         CFrameWnd* pMail = theApp.OpenMailWindow();
         ASSERT_NE(pMail, nullptr);
-        hWindow = pMail->m_hWnd;
-        nCloseCommand = ID_FILE_CLOSE;
-        pszQuestion = kBookQuestion;
+        Take(pMail, ID_FILE_CLOSE, kBookQuestion);
         ASSERT_NO_FATAL_FAILURE(AddUnsavedEntry());
         // Should the sheet live to be answered, its user closes it from its
         // own menu, and it asks.
@@ -483,8 +476,7 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
     case State::telnetDialog: {
         CFrameWnd* pTelnet = theApp.OpenTelnetWindow(theApp.GetBaseDirectory() + "telnsrvr.dat");
         ASSERT_NE(pTelnet, nullptr);
-        hWindow = pTelnet->m_hWnd;
-        nCloseCommand = ID_TELNET_CLOSE;
+        Take(pTelnet, ID_TELNET_CLOSE, nullptr);
         m_boxes->AnswerDialog([&](CWnd*) {
             bDialogLived = true;
             return IDCANCEL;
@@ -495,14 +487,11 @@ TEST_P(RouteAgainstState, IsCarriedOutWholeOrRefusedWhole)
     case State::unsaved: {
         CFrameWnd* pMail = theApp.OpenMailWindow();
         ASSERT_NE(pMail, nullptr);
-        ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-        CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+        CMailBodyFrame* pCompose = ComposeMail(pMail);
         ASSERT_NE(pCompose, nullptr);
         ClickControl(pCompose->GetMessageView(), IDC_MSG_SUBJECT);
         TypeText("Lunch");
-        hWindow = pCompose->m_hWnd;
-        nCloseCommand = ID_MSG_CLOSE;
-        pszQuestion = kComposeQuestion;
+        Take(pCompose, ID_MSG_CLOSE, kComposeQuestion);
         m_boxes->Answer(IDNO);  // not saved: the window goes with its text
         break;
     }

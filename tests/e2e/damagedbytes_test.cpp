@@ -45,10 +45,10 @@
 #include "scene/scenefiles.h"
 #include "support/bytes.h"
 #include "support/keptaside.h"
+#include "support/sceneitem.h"
 #include "telnet/telnetdoc.h"
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,20 +83,6 @@ struct FileKind {
     std::function<std::string()> make;  // the path of the file written
     std::function<void(const std::string& path)> read;
 };
-
-COrvixSprite* MakeSprite(int w, int h, int z, int command, int rows = 1, int columns = 1)
-{
-    auto* s = new COrvixSprite;
-    s->Create(w, h);
-    std::memset(s->GetBits(), 1, s->GetImageSize());
-    s->Initialize();
-    s->SetRowCount(rows);
-    s->SetColumnCount(columns);
-    s->SetPosition(z, z);
-    s->SetZ(z);
-    s->m_nCommand = command;
-    return s;
-}
 
 class DamagedBytes : public RealProgram {
 protected:
@@ -331,7 +317,7 @@ TEST_F(DamagedBytes, Scenes)
         ~Restore() { SetSceneResourceDir(theApp.GetRTResDirectory().c_str()); }
     } restore;
     {
-        std::unique_ptr<COrvixSprite> anim(MakeSprite(4, 6, 5, int(ID_DESK_BROWSER), 2, 1));
+        std::unique_ptr<COrvixSprite> anim(MakeSceneItem(4, 6, 5, 5, 5, int(ID_DESK_BROWSER), 2, 1));
         ASSERT_TRUE(WriteArchiveFile((rtres + "deskanim.bmp").c_str(),
                                      [&](CArchive& ar) { anim->COrvixSprite::Serialize(ar); }));
     }
@@ -349,9 +335,9 @@ TEST_F(DamagedBytes, Scenes)
                auto* back = new CDIB;
                back->Create(8, 6);
                doc->SetBackground(back, FALSE);
-               doc->m_sprites.AddByZ(MakeSprite(3, 2, 1, int(ID_DESK_BROWSER)));
-               doc->m_sprites.AddByZ(MakeSprite(2, 4, 2, 0, 2, 1));
-               doc->m_sprites.AddByZ(MakeSprite(2, 2, 3, 0));
+               doc->m_sprites.AddByZ(MakeSceneItem(3, 2, 1, 1, 1, int(ID_DESK_BROWSER)));
+               doc->m_sprites.AddByZ(MakeSceneItem(2, 4, 2, 2, 2, 0, 2, 1));
+               doc->m_sprites.AddByZ(MakeSceneItem(2, 2, 3, 3, 3, 0));
                const std::string path = rtres + "small.ovx";
                EXPECT_TRUE(WriteArchiveFile(path.c_str(), [doc](CArchive& ar) { doc->Serialize(ar); }));
                delete doc;

@@ -58,12 +58,7 @@ TEST(FtpWindowInTheProgram, APageLinkConnectsAnonymouslyAndTheSiteIsRated)
     RunEventsFor(500);
 
     CScriptedServer server([](CScriptedPeer& p) {
-        p.Send("220 ready\r\n");
-        p.Answer("331 send password\r\n");
-        p.Answer("230 in\r\n");
-        p.Answer("214 Help OK.\r\n");
-        p.Answer("215 UNIX Type: L8\r\n");
-        p.Answer("257 \"/pub\" is the current directory\r\n");
+        LogIn(p, "/pub");
         p.Answer("200 type set\r\n");
         p.Answer("200 port ok\r\n");
         p.Read();  // LIST

@@ -24,6 +24,7 @@
 #include "support/columnlistrow.h"
 #include "support/testports.h"
 
+#include "../mail/attachanswers.h"
 #include "../mail/popserver.h"
 
 #include <QAbstractScrollArea>
@@ -54,17 +55,14 @@ struct MailWindow : RealProgram {
     {
         m_pStore = OpenUserStore();
         m_pStore->AddFolder("Friends", 0);
-        for (const std::string& subject : subjects) {
-            auto* p = new CMsgHeader;
-            p->AddField("From", "Ann <ann@example.com>");
-            p->AddField("To", "joe@example.com");
-            p->AddField("Subject", subject.c_str());
-            p->AddField("Date", "Tue, 5 Mar 96 14:02:11 GMT");
-            p->AddField("Message-Id", ("<" + subject + "@example.com>").c_str());
-            p->m_nState = CMsgHeader::stateNormal;
-            m_pStore->StoreBody(*p, ("About " + subject + ".\r\n").c_str());
-            m_pStore->FindFolder(CDMFolder::idInbox)->AddMessage(p);
-        }
+        for (const std::string& subject : subjects)
+            AddInboxMessage(m_pStore,
+                            {{"From", "Ann <ann@example.com>"},
+                             {"To", "joe@example.com"},
+                             {"Subject", subject.c_str()},
+                             {"Date", "Tue, 5 Mar 96 14:02:11 GMT"},
+                             {"Message-Id", ("<" + subject + "@example.com>").c_str()}},
+                            ("About " + subject + ".\r\n").c_str());
         m_pStore->Save();
     }
 
@@ -98,6 +96,23 @@ struct MailWindow : RealProgram {
         return std::string();
     }
 
+    // A file "report.txt" in the home folder, and the answers that attach it
+    // when Add Attachments is next asked: Add File, the file chosen, OK.
+    std::string AttachReportWhenAsked()
+    {
+        const std::string file = m_home.path().toStdString() + "/report.txt";
+        std::ofstream(file, std::ios::binary) << "figures\n";
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        m_responder.AnswerDialog([](CWnd* pDlg) {
+            ShowModalWindow(pDlg);
+            ClickControl(pDlg, IDC_ATTACH_ADD_FILE);
+            ClickControl(pDlg, IDOK);
+            return IDOK;
+        });
+        AnswerFileDialog(m_responder, file);
+        return file;
+    }
+
     CDMFolder* m_pStore = nullptr;
 
     CMailFrame* OpenMail()
@@ -116,8 +131,7 @@ TEST_F(MailWindow, SendToDraftSaysWhereTheDraftWent)
 {
     CMailFrame* pMail = OpenMail();
     ASSERT_NE(pMail, nullptr);
-    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    CMailBodyFrame* pWindow = ComposeMail(pMail);
     ASSERT_NE(pWindow, nullptr);
     const HWND hWindow = pWindow->m_hWnd;
     CView* pCompose = pWindow->GetMessageView();
@@ -233,8 +247,7 @@ TEST_F(MailWindow, TheAttachmentButtonShowsThatFilesAreAttached)
 {
     CMailFrame* pMail = OpenMail();
     ASSERT_NE(pMail, nullptr);
-    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    CMailBodyFrame* pWindow = ComposeMail(pMail);
     ASSERT_NE(pWindow, nullptr);
     QAction* pButton = ToolBarButton(pWindow, ID_MSG_ADD_ATTACHMENTS);
     ASSERT_NE(pButton, nullptr);
@@ -242,21 +255,7 @@ TEST_F(MailWindow, TheAttachmentButtonShowsThatFilesAreAttached)
     EXPECT_TRUE(pButton->isEnabled());
     EXPECT_FALSE(pButton->isChecked());
 
-    const std::string file = m_home.path().toStdString() + "/report.txt";
-    FILE* f = std::fopen(file.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("figures\n", f);
-    std::fclose(f);
-    m_responder.AnswerDialog([&](CWnd* pDlg) {
-        ShowModalWindow(pDlg);
-        ClickControl(pDlg, IDC_ATTACH_ADD_FILE);
-        ClickControl(pDlg, IDOK);
-        return IDOK;
-    });
-    m_responder.AnswerDialog([&](CWnd* pOpen) {
-        static_cast<CFileDialog*>(pOpen)->Choose(file.c_str());
-        return IDOK;
-    });
+    const std::string file = AttachReportWhenAsked();
     pButton->trigger();
     RunEventsFor(100);
     auto* pCompose = dynamic_cast<CMailComposeView*>(pWindow->GetMessageView());
@@ -272,19 +271,17 @@ TEST_F(MailWindow, TheAttachmentButtonShowsThatFilesAreAttached)
 TEST_F(MailWindow, AForwardKeepsItsFilesThroughAddAttachments)
 {
     m_pStore = OpenUserStore();
-    auto* p = new CMsgHeader;
-    p->AddField("From", "Ann <ann@example.com>");
-    p->AddField("To", "joe@example.com");
-    p->AddField("Subject", "figures");
-    p->AddField("Message-Id", "<figures@example.com>");
-    p->AddField("MIME-Version", "1.0");
-    p->AddField("Content-Type", "multipart/mixed; boundary=\"XX\"");
-    p->m_nState = CMsgHeader::stateNormal;
-    m_pStore->StoreBody(*p, "--XX\r\nContent-Type: text/plain\r\n\r\nThe figures.\r\n"
-                            "--XX\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
-                            "Content-Transfer-Encoding: base64\r\n"
-                            "Content-Disposition: attachment; filename=\"data.bin\"\r\n\r\nAAECA/8=\r\n--XX--\r\n");
-    m_pStore->FindFolder(CDMFolder::idInbox)->AddMessage(p);
+    AddInboxMessage(m_pStore,
+                    {{"From", "Ann <ann@example.com>"},
+                     {"To", "joe@example.com"},
+                     {"Subject", "figures"},
+                     {"Message-Id", "<figures@example.com>"},
+                     {"MIME-Version", "1.0"},
+                     {"Content-Type", "multipart/mixed; boundary=\"XX\""}},
+                    "--XX\r\nContent-Type: text/plain\r\n\r\nThe figures.\r\n"
+                    "--XX\r\nContent-Type: application/octet-stream; name=\"data.bin\"\r\n"
+                    "Content-Transfer-Encoding: base64\r\n"
+                    "Content-Disposition: attachment; filename=\"data.bin\"\r\n\r\nAAECA/8=\r\n--XX--\r\n");
     m_pStore->Save();
     PopScript script;
     script.user = "joe";
@@ -314,12 +311,7 @@ TEST_F(MailWindow, AForwardKeepsItsFilesThroughAddAttachments)
     std::vector<std::string> rows;
     m_responder.AnswerDialog([&](CWnd* pDlg) {
         ShowModalWindow(pDlg);
-        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
-        for (int i = 0; i < pList->GetCount(); ++i) {
-            CString s;
-            pList->GetText(i, s);
-            rows.push_back(s.str());
-        }
+        rows = ListBoxRows(static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST)));
         ClickControl(pDlg, IDOK);
         return IDOK;
     });
@@ -346,23 +338,11 @@ TEST_F(MailWindow, ADraftComesBackWithItsFiles)
 {
     CMailFrame* pMail = OpenMail();
     ASSERT_NE(pMail, nullptr);
-    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    CMailBodyFrame* pWindow = ComposeMail(pMail);
     ASSERT_NE(pWindow, nullptr);
     ClickControl(pWindow->GetMessageView(), IDC_MSG_SUBJECT);
     TypeText("figures");
-    const std::string file = m_home.path().toStdString() + "/report.txt";
-    std::ofstream(file, std::ios::binary) << "figures\n";
-    m_responder.AnswerDialog([&](CWnd* pDlg) {
-        ShowModalWindow(pDlg);
-        ClickControl(pDlg, IDC_ATTACH_ADD_FILE);
-        ClickControl(pDlg, IDOK);
-        return IDOK;
-    });
-    m_responder.AnswerDialog([&](CWnd* pOpen) {
-        static_cast<CFileDialog*>(pOpen)->Choose(file.c_str());
-        return IDOK;
-    });
+    const std::string file = AttachReportWhenAsked();
     ChooseMenuItem(pWindow, ID_MSG_ADD_ATTACHMENTS);
     RunEventsFor(50);
     CDMFolderEntry* pRoot = pMail->GetFolderView()->GetStore()->FindFolder(CDMFolder::idRoot);
@@ -745,8 +725,7 @@ TEST_F(MailWindow, WhatTheUserWroteComesBackByteForByte)
         RunEventsFor(50);
         // File Open in a new compose window hands a mail file to the mail
         // window, which opens it in a compose window.
-        ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-        CMailBodyFrame* pNew = FindMessageFrame(TRUE, messageKindMail);
+        CMailBodyFrame* pNew = ComposeMail(pMail);
         if (!pNew)
             return nullptr;
         m_responder.AnswerDialog([&](CWnd* pDlg) {
@@ -763,8 +742,7 @@ TEST_F(MailWindow, WhatTheUserWroteComesBackByteForByte)
         const std::string& text = texts[i];
         const std::string subject = "text " + std::to_string(i);
         SCOPED_TRACE(subject);
-        ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-        CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+        CMailBodyFrame* pCompose = ComposeMail(pMail);
         ASSERT_NE(pCompose, nullptr);
         ClickControl(pCompose->GetMessageView(), IDC_MSG_TO);
         TypeText("ann@example.com");
@@ -813,8 +791,7 @@ TEST_F(MailWindow, ClosingAChangedMessageKeepsItWhenSaveAsIsCancelled)
 {
     CMailFrame* pMail = OpenMail();
     ASSERT_NE(pMail, nullptr);
-    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    CMailBodyFrame* pWindow = ComposeMail(pMail);
     ASSERT_NE(pWindow, nullptr);
     const HWND hWindow = pWindow->m_hWnd;
     CView* pCompose = pWindow->GetMessageView();
@@ -883,8 +860,7 @@ TEST_F(MailWindow, FileCloseGoesThroughTheWindowsOwnClose)
     const HWND hMail = pMail->m_hWnd;
     CDocument* pDoc = pMail->GetActiveDocument();
     ASSERT_NE(pDoc, nullptr);
-    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    CMailBodyFrame* pWindow = ComposeMail(pMail);
     ASSERT_NE(pWindow, nullptr);
     const HWND hWindow = pWindow->m_hWnd;
     ClickControl(pWindow->GetMessageView(), IDC_MSG_BODY);
@@ -934,8 +910,7 @@ TEST_F(MailWindow, AComposeWindowWithItsQuestionUpKeepsTheMailWindow)
     CMailFrame* pMail = OpenMail();
     ASSERT_NE(pMail, nullptr);
     const HWND hMail = pMail->m_hWnd;
-    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    CMailBodyFrame* pWindow = ComposeMail(pMail);
     ASSERT_NE(pWindow, nullptr);
     const HWND hWindow = pWindow->m_hWnd;
     ClickControl(pWindow->GetMessageView(), IDC_MSG_BODY);
@@ -970,8 +945,7 @@ TEST_F(MailWindow, EnterOnTheSaveQuestionKeepsTheMessage)
 {
     CMailFrame* pMail = OpenMail();
     ASSERT_NE(pMail, nullptr);
-    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-    CMailBodyFrame* pWindow = FindMessageFrame(TRUE, messageKindMail);
+    CMailBodyFrame* pWindow = ComposeMail(pMail);
     ASSERT_NE(pWindow, nullptr);
     const HWND hWindow = pWindow->m_hWnd;
     CView* pCompose = pWindow->GetMessageView();

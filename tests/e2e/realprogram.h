@@ -13,12 +13,15 @@
 #include "e2e/startapp.h"
 #include "ftp/ftpframe.h"
 #include "mail/mailwiring.h"
+#include "mail/msgframe.h"
+#include "mail/msgwindows.h"
 #include "net/netwiring.h"
 #include "news/newswiring.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/responder.h"
 #include "platform/ui/wnd_p.h"
+#include "resources/commands.h"
 #include "resources/resources.h"
 #include "scene/scenedoc.h"
 #include "scene/animview.h"
@@ -305,6 +308,14 @@ public:
         })) << "the menu's command "
             << nCommand << " was never taken";
         RunEventsFor(50);
+    }
+
+    // Compose Mail chosen in the mail window: the compose window it opened,
+    // or null.
+    static CMailBodyFrame* ComposeMail(CWnd* pMail)
+    {
+        ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
+        return FindMessageFrame(TRUE, messageKindMail);
     }
 
     QTemporaryDir m_home;

@@ -323,8 +323,7 @@ TEST_P(RefusedMail, AMessageOpenedAsItIsAsksTheFilter)
     QTemporaryDir mine;  // the user's own folder: the program's own refuse a save
     const std::string path = mine.path().toStdString() + "/kept.dmm";
     ASSERT_TRUE(WriteMailFile(file, path.c_str()));
-    ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-    CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+    CMailBodyFrame* pCompose = ComposeMail(pMail);
     ASSERT_NE(pCompose, nullptr);
     const Outcome o = Take(pMail, [&] {
         m_responder.AnswerDialog([&](CWnd* w) {
@@ -378,8 +377,7 @@ TEST_P(RefusedMail, SendReachesNoRatedRecipient)
     const Way ways[] = {
         {"typed into cc",
          [&] {
-             ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-             CMailBodyFrame* pCompose = FindMessageFrame(TRUE, messageKindMail);
+             CMailBodyFrame* pCompose = ComposeMail(pMail);
              ASSERT_NE(pCompose, nullptr);
              typed(pCompose, IDC_MSG_TO, "Friend <friend@ok.example>");
              typed(pCompose, IDC_MSG_CC, "\"friend@ok.example\" <SPAM@bad.com>");

@@ -63,8 +63,7 @@ TEST_F(StatusLines, ATextLongerThanItsPaneIsCutAndNeverWidensItsWindow)
          [&]() -> CFrameWnd* {
              if (!pMail)
                  return nullptr;
-             ChooseMenuItem(pMail, ID_COMPOSE_MAIL);
-             return FindMessageFrame(TRUE, messageKindMail);
+             return ComposeMail(pMail);
          },
          // A menu item's prompt.
          [](CFrameWnd* p, const CString& s) { p->SetMessageText(s); }},

@@ -173,19 +173,17 @@ TEST_F(UserSaves, TheMailWindowsSavesAndAPrintToAFileNeverLandAmongTheProgramsFi
 {
     {
         CDMFolder* pStore = OpenUserStore();
-        auto* p = new CMsgHeader;
-        p->AddField("From", "Ann <ann@games.example>");
-        p->AddField("To", "joe@example.com");
-        p->AddField("Subject", "Files");
-        p->AddField("Date", "Tue, 5 Mar 96 14:02:11 GMT");
-        p->AddField("Message-Id", "<files@games.example>");
-        p->AddField("MIME-Version", "1.0");
-        p->AddField("Content-Type", "multipart/mixed; boundary=\"b1\"");
-        p->m_nState = CMsgHeader::stateNormal;
-        pStore->StoreBody(*p, "--b1\r\nContent-Type: text/plain\r\n\r\nSee the file.\r\n"
-                              "--b1\r\nContent-Type: text/plain; name=\"notes.txt\"\r\n"
-                              "Content-Disposition: attachment; filename=\"notes.txt\"\r\n\r\nnotes\r\n--b1--\r\n");
-        pStore->FindFolder(CDMFolder::idInbox)->AddMessage(p);
+        AddInboxMessage(pStore,
+                        {{"From", "Ann <ann@games.example>"},
+                         {"To", "joe@example.com"},
+                         {"Subject", "Files"},
+                         {"Date", "Tue, 5 Mar 96 14:02:11 GMT"},
+                         {"Message-Id", "<files@games.example>"},
+                         {"MIME-Version", "1.0"},
+                         {"Content-Type", "multipart/mixed; boundary=\"b1\""}},
+                        "--b1\r\nContent-Type: text/plain\r\n\r\nSee the file.\r\n"
+                        "--b1\r\nContent-Type: text/plain; name=\"notes.txt\"\r\n"
+                        "Content-Disposition: attachment; filename=\"notes.txt\"\r\n\r\nnotes\r\n--b1--\r\n");
         pStore->Save();
         Mailboxes().ReleaseFolders();
     }

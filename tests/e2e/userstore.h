@@ -5,6 +5,10 @@
 #pragma once
 #include "mail/folderstore.h"
 #include "mail/mailboxes.h"
+#include "mail/msgheader.h"
+
+#include <initializer_list>
+#include <utility>
 
 inline CDMFolder* OpenUserStore()
 {
@@ -15,4 +19,18 @@ inline CDMFolder* OpenUserStore()
     pStore->SetRootName("Joe User");
     pStore->Load(FALSE);
     return pStore;
+}
+
+// A message with the header fields given, in their order, and the body,
+// filed in the store's Inbox.
+inline CMsgHeader* AddInboxMessage(CDMFolder* pStore, std::initializer_list<std::pair<const char*, const char*>> fields,
+                                   const char* pszBody)
+{
+    auto* p = new CMsgHeader;
+    for (const auto& [pszName, pszValue] : fields)
+        p->AddField(pszName, pszValue);
+    p->m_nState = CMsgHeader::stateNormal;
+    pStore->StoreBody(*p, pszBody);
+    pStore->FindFolder(CDMFolder::idInbox)->AddMessage(p);
+    return p;
 }

@@ -230,6 +230,20 @@ COutgoing Outgoing(int n)
     return m;
 }
 
+// Outgoing(n) queued in the store's Outbox.
+void QueueInOutbox(CDMFolder& store, int n)
+{
+    store.AddToOutbox(store.FindFolder(CDMFolder::idOutbox), Outgoing(n).operator const CMsgHeader&())->m_nState =
+        CMsgHeader::stateQueued;
+}
+
+// The offer to send what waits in the Outbox, made as the first of the run.
+void OfferOutboxAfresh(CMailTransfers& transfers)
+{
+    CMailTransfers::s_bOutboxOffered = FALSE;
+    transfers.AskSendOutbox();
+}
+
 // Two messages queued while the first is sent are both transmitted, each by
 // its own session, and both end in Sent; a message the server refuses after
 // its data stays in the Outbox.
@@ -351,18 +365,14 @@ TEST_F(MailTransfers, NoWayOfSendingReachesARefusedRecipient)
 // The Outbox offer queues every unsent message and sends each once.
 TEST_F(MailTransfers, OutboxOfferSendsWhatWaits)
 {
-    for (int n : {4, 5}) {
-        CMsgHeader* p =
-            m_store.AddToOutbox(m_store.FindFolder(CDMFolder::idOutbox), Outgoing(n).operator const CMsgHeader&());
-        p->m_nState = CMsgHeader::stateQueued;
-    }
+    for (int n : {4, 5})
+        QueueInOutbox(m_store, n);
     PopScript script;
     script.connections = 2;
     CScriptedPopServer server(script);
     SetTestPortMap(110, server.Port());
     CMailTransfers transfers(m_store, m_view, m_settings);
-    CMailTransfers::s_bOutboxOffered = FALSE;
-    transfers.AskSendOutbox();
+    OfferOutboxAfresh(transfers);
     transfers.AskSendOutbox();
     EXPECT_EQ(1, m_view.asked);
     ASSERT_TRUE(RunEventsUntil([&] { return Count(CDMFolder::idSent, m_store) == 2 && !transfers.IsSending(); }));
@@ -482,17 +492,15 @@ TEST_F(MailTransfers, SendingManyMessagesSavesTheStoreOnceBeforeAndOnceAfter)
 TEST_F(MailTransfers, AFullDiskInTheMiddleOfASendingSendsNothingUnnoted)
 {
     constexpr int kMessages = 5;
-    CDMFolderEntry* pOutbox = m_store.FindFolder(CDMFolder::idOutbox);
     for (int n = 1; n <= kMessages; ++n)
-        m_store.AddToOutbox(pOutbox, Outgoing(n).operator const CMsgHeader&())->m_nState = CMsgHeader::stateQueued;
+        QueueInOutbox(m_store, n);
     m_store.Save();
     PopScript script;
     script.connections = 100;
     CScriptedPopServer server(script);
     SetTestPortMap(110, server.Port());
     CMailTransfers transfers(m_store, m_view, m_settings);
-    CMailTransfers::s_bOutboxOffered = FALSE;
-    transfers.AskSendOutbox();
+    OfferOutboxAfresh(transfers);
     const std::string record = m_dir / "box/messages.snd";
     struct rlimit old;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -529,8 +537,7 @@ TEST_F(MailTransfers, AFullDiskInTheMiddleOfASendingSendsNothingUnnoted)
         EXPECT_TRUE(p->IsWaitingToSend());
     EXPECT_EQ(m_responder.Asked().size(), 1u);
 
-    CMailTransfers::s_bOutboxOffered = FALSE;
-    transfers.AskSendOutbox();
+    OfferOutboxAfresh(transfers);
     ASSERT_TRUE(
         RunEventsUntil([&] { return !transfers.IsSending() && Count(CDMFolder::idSent, m_store) == kMessages; }));
     std::vector<std::string> sent = server.Transmitted();
@@ -651,8 +658,7 @@ TEST_F(MailTransfers, TimersCheckMailAndOfferTheOutbox)
     ASSERT_TRUE(RunEventsUntil([&] { return server.Done(); }));
     EXPECT_EQ((std::vector<std::string>{"USER alice", "PASS secret", "STAT ", "QUIT"}), server.Log());
 
-    m_store.AddToOutbox(m_store.FindFolder(CDMFolder::idOutbox), Outgoing(6).operator const CMsgHeader&())->m_nState =
-        CMsgHeader::stateQueued;
+    QueueInOutbox(m_store, 6);
     CMailTransfers::s_bOutboxOffered = FALSE;
     m_view.answer = FALSE;
     transfers.OnTimer(CMailTransfers::kOutboxTimer);

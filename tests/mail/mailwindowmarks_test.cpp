@@ -7,6 +7,7 @@
 // cannot go, and the files of a message that is only a file.
 #include "mailwindow_support.h"
 
+#include "attachanswers.h"
 #include "dovecot.h"
 #include "popserver.h"
 #include "mail/attachdlg.h"
@@ -369,21 +370,7 @@ TEST_F(MailWindowMarks, TheOnlyFileOfAnEncodedMessageCanBeSaved)
     TempDir mine;  // the user's own folder: the program's own refuse a save
     const std::string target = mine.path() + "/saved-hello.txt";
     std::vector<std::string> rows;
-    responder.AnswerDialog([&](CWnd* pDlg) {
-        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
-        for (int i = 0; i < pList->GetCount(); ++i) {
-            CString s;
-            pList->GetText(i, s);
-            rows.push_back(s.str());
-        }
-        pList->SetCurSel(0);
-        responder.AnswerDialog([&](CWnd* pSave) {
-            static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
-            return IDOK;
-        });
-        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
-        return IDCANCEL;
-    });
+    AnswerSaveFirstListedFile(responder, target, rows);
     Command(ID_MAIL_SAVE_ATTACHMENTS);
     EXPECT_EQ(rows, std::vector<std::string>{"hello.txt"});
     EXPECT_EQ(ReadFile(target), "hello from the file\n");
@@ -445,21 +432,7 @@ TEST_F(MailWindowMarks, AMessageThatIsOneNamedPartIsAFile)
             continue;
         }
         std::vector<std::string> rows;
-        responder.AnswerDialog([&](CWnd* pDlg) {
-            auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
-            for (int i = 0; i < pList->GetCount(); ++i) {
-                CString s;
-                pList->GetText(i, s);
-                rows.push_back(s.str());
-            }
-            pList->SetCurSel(0);
-            responder.AnswerDialog([&](CWnd* pSave) {
-                static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
-                return IDOK;
-            });
-            pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
-            return IDCANCEL;
-        });
+        AnswerSaveFirstListedFile(responder, target, rows);
         Command(ID_MAIL_SAVE_ATTACHMENTS);
         EXPECT_EQ(rows, std::vector<std::string>{c.listed});
         EXPECT_EQ(ReadFile(target), bytes);

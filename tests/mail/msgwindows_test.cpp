@@ -41,6 +41,7 @@
 #include "resources/controls.h"
 #include "resources/resources.h"
 #include "addrbookentries.h"
+#include "attachanswers.h"
 #include "popserver.h"
 #include "support/pump.h"
 
@@ -222,6 +223,25 @@ protected:
     CModalResponder m_responder;
     CDMFolder* m_pStore = nullptr;
     CTestOwner m_owner;
+
+    // The attachments dialog of a message being written, the files added
+    // through its Add File one by one and then OK: the rows it listed then.
+    std::vector<std::string> AddThroughDialog(CMsgHeader* pMessage, const std::vector<std::string>& files)
+    {
+        std::vector<std::string> rows;
+        m_responder.AnswerDialog([&](CWnd* pDlg) {
+            for (const std::string& file : files) {
+                AnswerFileDialog(m_responder, file);
+                pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
+            }
+            rows = ListBoxRows(static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST)));
+            static_cast<CDialog*>(pDlg)->OnOK();
+            return IDOK;
+        });
+        CAttachmentsDlg dlg(CAttachmentsDlg::modeAdding, pMessage, &m_owner);
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        return rows;
+    }
 };
 
 TEST_F(MessageWindows, MailComposeAsksOnlyWhenChangedAndNoKeepsTheText)
@@ -798,15 +818,20 @@ std::string MultipartWithFiles(const std::string& binaryBase64)
            "--XX\r\nContent-Type: text/plain\r\n\r\nunnamed\r\n--XX--\r\n";
 }
 
-std::vector<std::string> Rows(CListBox* pList)
+// The files of a message as its attachments dialog finds them in the store.
+void FindFiles(CMsgHeader* p, CDMFolder* pStore)
 {
-    std::vector<std::string> rows;
-    for (int i = 0; i < pList->GetCount(); ++i) {
-        CString s;
-        pList->GetText(i, s);
-        rows.push_back(s.str());
-    }
-    return rows;
+    CStringArray names;
+    p->ScanAttachments(names, pStore->GetBodyPath());
+}
+
+// The names of the files the message keeps attached, in their order.
+std::vector<std::string> AttachedNames(const CMsgHeader* p)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < p->m_attachmentNames.GetSize(); ++i)
+        names.push_back(p->m_attachmentNames[i].str());
+    return names;
 }
 
 // Save Attachments in the reading window: the files it lists, the first of
@@ -814,17 +839,7 @@ std::vector<std::string> Rows(CListBox* pList)
 std::vector<std::string> SaveFirstListedFile(CModalResponder& responder, CView* pView, const std::string& target)
 {
     std::vector<std::string> rows;
-    responder.AnswerDialog([&](CWnd* pDlg) {
-        auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
-        rows = Rows(pList);
-        pList->SetCurSel(0);
-        responder.AnswerDialog([&](CWnd* pSave) {
-            static_cast<CFileDialog*>(pSave)->Choose(target.c_str());
-            return IDOK;
-        });
-        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_SAVE_AS), WORD(BN_CLICKED)), 0);
-        return IDCANCEL;
-    });
+    AnswerSaveFirstListedFile(responder, target, rows);
     pView->SendMessage(WM_COMMAND, ID_MSG_SAVE_ATTACHMENTS);
     return rows;
 }
@@ -848,7 +863,7 @@ TEST_F(MessageWindows, SaveAttachmentsListsNamedPartsAndSavesThemByteForByte)
         pDlg->GetWindowText(s);
         caption = s.str();
         auto* pList = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST));
-        rows = Rows(pList);
+        rows = ListBoxRows(pList);
         EXPECT_FALSE(pDlg->GetDlgItem(IDC_ATTACH_ADD_FILE)->IsWindowEnabled());
         EXPECT_TRUE(pDlg->GetDlgItem(IDC_ATTACH_SAVE_AS)->IsWindowEnabled());
         // The base64 part cannot be shown.
@@ -917,39 +932,18 @@ TEST_F(MessageWindows, TheOnlyFileOfAnEncodedMessageIsSaved)
 TEST_F(MessageWindows, AddingModeListsForwardedPartsAndAddedFilesOnce)
 {
     CMsgHeader* pMulti = Receive(MultipartWithFiles("aGVsbG8="));
-    CStringArray names;
-    pMulti->ScanAttachments(names, m_pStore->GetBodyPath());
+    FindFiles(pMulti, m_pStore);
     const std::string added = m_dir.path() + "/letter.txt";
     const std::string other = m_dir.path() + "/other.txt";
     std::ofstream(added) << "x";
     std::ofstream(other) << "y";
     pMulti->m_attachmentNames.Add(added.c_str());
 
-    auto add = [&](const std::string& path) {
-        m_responder.AnswerDialog([path](CWnd* w) {
-            static_cast<CFileDialog*>(w)->Choose(path.c_str());
-            return IDOK;
-        });
-    };
-    std::vector<std::string> rows;
-    m_responder.AnswerDialog([&](CWnd* pDlg) {
-        add(added);
-        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
-        add(other);
-        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
-        rows = Rows(static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST)));
-        static_cast<CDialog*>(pDlg)->OnOK();
-        return IDOK;
-    });
-    CAttachmentsDlg dlg(CAttachmentsDlg::modeAdding, pMulti, &m_owner);
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    const std::vector<std::string> rows = AddThroughDialog(pMulti, {added, other});
     // The list sorts without regard to case.
     EXPECT_EQ(rows, (std::vector<std::string>{added, other, "data.bin", "No name was provided", "notes.txt"}));
     // OK keeps every row in list order: the forwarded files stay attached.
-    std::vector<std::string> kept;
-    for (int i = 0; i < pMulti->m_attachmentNames.GetSize(); ++i)
-        kept.push_back(pMulti->m_attachmentNames[i].str());
-    EXPECT_EQ(kept, rows);
+    EXPECT_EQ(AttachedNames(pMulti), rows);
 }
 
 // A file is listed once by its exact path: one whose path begins another's,
@@ -958,8 +952,7 @@ TEST_F(MessageWindows, AddingModeListsForwardedPartsAndAddedFilesOnce)
 TEST_F(MessageWindows, AddingModeKeepsFilesWhoseNamesDifferInCaseOrEnd)
 {
     CMsgHeader* pMulti = Receive(MultipartWithFiles("aGVsbG8="));
-    CStringArray names;
-    pMulti->ScanAttachments(names, m_pStore->GetBodyPath());
+    FindFiles(pMulti, m_pStore);
     const std::string stem = m_dir.path() + "/letter";
     const std::string full = m_dir.path() + "/letter.txt";
     const std::string upper = m_dir.path() + "/Letter.txt";
@@ -968,25 +961,10 @@ TEST_F(MessageWindows, AddingModeKeepsFilesWhoseNamesDifferInCaseOrEnd)
     pMulti->m_attachmentNames.Add(full.c_str());
     pMulti->m_attachmentNames.Add(stem.c_str());
 
-    std::vector<std::string> rows;
-    m_responder.AnswerDialog([&](CWnd* pDlg) {
-        m_responder.AnswerDialog([&](CWnd* w) {
-            static_cast<CFileDialog*>(w)->Choose(upper.c_str());
-            return IDOK;
-        });
-        pDlg->SendMessage(WM_COMMAND, MAKELONG(WORD(IDC_ATTACH_ADD_FILE), WORD(BN_CLICKED)), 0);
-        rows = Rows(static_cast<CListBox*>(pDlg->GetDlgItem(IDC_ATTACH_LIST)));
-        static_cast<CDialog*>(pDlg)->OnOK();
-        return IDOK;
-    });
-    CAttachmentsDlg dlg(CAttachmentsDlg::modeAdding, pMulti, &m_owner);
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+    const std::vector<std::string> rows = AddThroughDialog(pMulti, {upper});
     for (const std::string& path : {stem, full, upper})
         EXPECT_EQ(std::count(rows.begin(), rows.end(), path), 1) << path;
-    std::vector<std::string> kept;
-    for (int i = 0; i < pMulti->m_attachmentNames.GetSize(); ++i)
-        kept.push_back(pMulti->m_attachmentNames[i].str());
-    EXPECT_EQ(kept, rows);
+    EXPECT_EQ(AttachedNames(pMulti), rows);
 }
 
 TEST_F(MessageWindows, ReadingScreenshot)

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,41 @@ size_t ProcessesWith(const std::string& word)
 // processes of that case by it.
 std::string Sleeper(int nCase) { return "60." + std::to_string(::getpid()) + std::to_string(nCase); }
 
+// Nothing found by the word still runs, and no second
+// outcome is told in the time given after the first.
+void ExpectEndedOnce(CWatcher& watcher, const std::string& word, int nMs)
+{
+    EXPECT_EQ(ProcessesWith(word), 0u);
+    RunEventsFor(nMs);
+    EXPECT_EQ(watcher.ends.size(), 1u);
+}
+
+// A script run by the shell with its own sleeper's word as $0, and what it
+// does, for the messages.
+struct ScriptCase {
+    const char* how;
+    const char* script;
+};
+
+// Each case started as a watched program with the timeout, and the events
+// run until every outcome is told.
+void RunUntilAllEnded(std::span<const ScriptCase> cases, const TempDir& dir, int nTimeout, CWatcher& watcher)
+{
+    for (size_t i = 0; i < cases.size(); ++i)
+        ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", cases[i].script, Sleeper(int(i))}, dir.path(), nTimeout,
+                                      watcher.m_hWnd, kDone),
+                  0u)
+            << cases[i].how;
+    ASSERT_TRUE(RunEventsUntil([&] { return watcher.ends.size() == cases.size(); }));
+}
+
+// Nothing any case started still runs.
+void ExpectNothingLeft(std::span<const ScriptCase> cases)
+{
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(ProcessesWith(Sleeper(int(i))), 0u) << cases[i].how;
+}
+
 // What the program started in the background is ended with it, so nothing
 // it would still write turns up after the timeout.
 TEST(WatchedProgram, ATimeoutEndsWhatTheProgramStarted)
@@ -143,9 +179,7 @@ TEST(WatchedProgram, ATimeoutEndsWhatTheProgramStarted)
         0u);
     ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }));
     EXPECT_EQ(watcher.ends[0].run, ProgramRun::TimedOut);
-    EXPECT_EQ(ProcessesWith(word), 0u);
-    RunEventsFor(200);
-    EXPECT_EQ(watcher.ends.size(), 1u);
+    ExpectEndedOnce(watcher, word, 200);
 }
 
 // Also what left the program's session, with or without its parent: the
@@ -154,24 +188,15 @@ TEST(WatchedProgram, ATimeoutEndsWhatLeftTheProgramsSession)
 {
     TempDir dir;
     CWatcher watcher;
-    const struct {
-        const char* how;
-        const char* script;
-    } cases[] = {
+    const ScriptCase cases[] = {
         {"its child", "setsid sh -c 'sleep $0' $0 & wait"},
         {"its parent gone", "(setsid sh -c 'sleep $0' $0 &); sleep $0"},
         {"deeper down", "sh -c '(setsid sh -c \"sleep $0\" $0 &); sleep $0' $0 & wait"},
     };
-    for (size_t i = 0; i < std::size(cases); ++i)
-        ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", cases[i].script, Sleeper(int(i))}, dir.path(), 300,
-                                      watcher.m_hWnd, kDone),
-                  0u)
-            << cases[i].how;
-    ASSERT_TRUE(RunEventsUntil([&] { return watcher.ends.size() == std::size(cases); }));
+    ASSERT_NO_FATAL_FAILURE(RunUntilAllEnded(cases, dir, 300, watcher));
     for (const CWatcher::End& end : watcher.ends)
         EXPECT_EQ(end.run, ProgramRun::TimedOut);
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(ProcessesWith(Sleeper(int(i))), 0u) << cases[i].how;
+    ExpectNothingLeft(cases);
 }
 
 // Whatever the program does to its watcher (kills it, hangs it up, stops
@@ -245,9 +270,7 @@ TEST(WatchedProgram, AWordThatComesLateIsNeverTakenForTheEnd)
     ASSERT_TRUE(RunEventsUntil([&] { return !watcher.ends.empty(); }));
     EXPECT_EQ(watcher.ends[0].run, ProgramRun::Finished);
     EXPECT_EQ(watcher.ends[0].nExitCode, -1) << "the watcher was killed";
-    EXPECT_EQ(ProcessesWith(word), 0u);
-    RunEventsFor(500);
-    EXPECT_EQ(watcher.ends.size(), 1u);
+    ExpectEndedOnce(watcher, word, 500);
 }
 
 // What left the program's session and lost its parent, so that the watcher
@@ -258,25 +281,16 @@ TEST(WatchedProgram, WhatLeftItsSessionCannotGetAwayByKillingTheWatcher)
 {
     TempDir dir;
     CWatcher watcher;
-    const struct {
-        const char* how;
-        const char* script;
-    } cases[] = {
+    const ScriptCase cases[] = {
         {"killed by what left", R"((setsid sh -c 'sleep 0.5; kill -KILL "$1"; sleep $0' $0 $PPID &); sleep $0)"},
         {"killed by the program", R"((setsid sh -c 'sleep $0' $0 &); sleep 0.5; kill -KILL $PPID; sleep $0)"},
         {"deeper down", R"((setsid sh -c '(sh -c "sleep $0" $0 &); sleep $0' $0 &); sleep 0.5; kill -KILL $PPID; )"
                         R"(sleep $0)"},
     };
-    for (size_t i = 0; i < std::size(cases); ++i)
-        ASSERT_NE(StartWatchedProgram({"/bin/sh", "-c", cases[i].script, Sleeper(int(i))}, dir.path(), 30000,
-                                      watcher.m_hWnd, kDone),
-                  0u)
-            << cases[i].how;
-    ASSERT_TRUE(RunEventsUntil([&] { return watcher.ends.size() == std::size(cases); }));
+    ASSERT_NO_FATAL_FAILURE(RunUntilAllEnded(cases, dir, 30000, watcher));
     for (const CWatcher::End& end : watcher.ends)
         EXPECT_EQ(end.nExitCode, -1);
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(ProcessesWith(Sleeper(int(i))), 0u) << cases[i].how;
+    ExpectNothingLeft(cases);
     RunEventsFor(500);
     EXPECT_EQ(watcher.ends.size(), std::size(cases));
 }

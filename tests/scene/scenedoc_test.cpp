@@ -5,6 +5,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
 #include "platform/ui/responder.h"
+#include "support/sceneitem.h"
 #include "support/scenereset.h"
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -16,21 +17,6 @@
 #include <set>
 
 namespace {
-
-COrvixSprite* MakeItem(int w, int h, int x, int y, int z, int command, int rows = 1, int columns = 1)
-{
-    auto* s = new COrvixSprite;
-    s->Create(w, h);
-    std::memset(s->GetBits(), 1, s->GetImageSize());
-    *s->PixelAt(0, 0) = 9;
-    s->Initialize();
-    s->SetRowCount(rows);
-    s->SetColumnCount(columns);
-    s->SetPosition(x, y);
-    s->SetZ(z);
-    s->m_nCommand = command;
-    return s;
-}
 
 CDIB* MakeBackground(int w, int h, BYTE fill)
 {
@@ -91,8 +77,8 @@ TEST_F(SceneDir, SceneFileLayoutAndRoundTrip)
     doc.m_nSceneType = SCENE_LIBRARY;
     doc.m_nTickerPosition = 1;
     doc.SetBackground(MakeBackground(12, 6, 4), FALSE);
-    doc.m_sprites.AddByZ(MakeItem(4, 3, 1, 2, 20, 29100));
-    doc.m_sprites.AddByZ(MakeItem(8, 2, 5, 1, 10, 29101, 1, 2));
+    doc.m_sprites.AddByZ(MakeSceneItem(4, 3, 1, 2, 20, 29100));
+    doc.m_sprites.AddByZ(MakeSceneItem(8, 2, 5, 1, 10, 29101, 1, 2));
     Store(doc, Path("a.ovx"));
 
     QByteArray bytes = ReadAll(Path("a.ovx"));
@@ -146,7 +132,7 @@ TEST_F(SceneDir, SceneFileLayoutAndRoundTrip)
 TEST_F(SceneDir, DeskAnimationReplacesOnlyTheFirstBrowserItem)
 {
     {
-        std::unique_ptr<COrvixSprite> anim(MakeItem(16, 6, 30, 40, 5, 29104, 2, 4));
+        std::unique_ptr<COrvixSprite> anim(MakeSceneItem(16, 6, 30, 40, 5, 29104, 2, 4));
         CFile file(Path("deskanim.bmp").toLocal8Bit().constData(), CFile::modeCreate | CFile::modeWrite);
         CArchive ar(&file, CArchive::store);
         anim->Serialize(ar);
@@ -154,8 +140,8 @@ TEST_F(SceneDir, DeskAnimationReplacesOnlyTheFirstBrowserItem)
     }
     CAnimDoc doc;
     doc.SetBackground(MakeBackground(40, 40, 0), FALSE);
-    doc.m_sprites.AddByZ(MakeItem(4, 4, 1, 1, 20, 29104));
-    doc.m_sprites.AddByZ(MakeItem(4, 4, 9, 9, 30, 29104));
+    doc.m_sprites.AddByZ(MakeSceneItem(4, 4, 1, 1, 20, 29104));
+    doc.m_sprites.AddByZ(MakeSceneItem(4, 4, 9, 9, 30, 29104));
     Store(doc, Path("s.ovx"));
     CAnimDoc back;
     Load(back, Path("s.ovx"));
@@ -183,8 +169,8 @@ TEST_F(SceneDir, AFileCutShortLeavesTheOpenSceneAsItWas)
     other.m_strName = "Garden";
     other.m_strRetrieval = "garden.ovx";
     other.SetBackground(MakeBackground(12, 6, 4), FALSE);
-    other.m_sprites.AddByZ(MakeItem(4, 3, 1, 2, 20, 29100));
-    other.m_sprites.AddByZ(MakeItem(8, 2, 5, 1, 10, 29101, 1, 2));
+    other.m_sprites.AddByZ(MakeSceneItem(4, 3, 1, 2, 20, 29100));
+    other.m_sprites.AddByZ(MakeSceneItem(8, 2, 5, 1, 10, 29101, 1, 2));
     Store(other, Path("garden.ovx"));
     const QByteArray whole = ReadAll(Path("garden.ovx"));
 
@@ -192,7 +178,7 @@ TEST_F(SceneDir, AFileCutShortLeavesTheOpenSceneAsItWas)
     doc.m_strName = "Desk";
     doc.m_strRetrieval = "desk.ovx";
     doc.SetBackground(MakeBackground(20, 10, 3), FALSE);
-    doc.m_sprites.AddByZ(MakeItem(4, 4, 1, 1, 20, 29102, 2, 1));
+    doc.m_sprites.AddByZ(MakeSceneItem(4, 4, 1, 1, 20, 29102, 2, 1));
     doc.RebuildAnimatedList(nullptr);
     doc.SetModifiedFlag(FALSE);
     CDIB* background = doc.GetBackground();
@@ -231,7 +217,7 @@ TEST_F(SceneDir, GeneratedSpritesAreNeverWritten)
 {
     CAnimDoc doc;
     doc.SetBackground(MakeBackground(20, 10, 3), FALSE);
-    doc.m_sprites.AddByZ(MakeItem(4, 4, 1, 1, 20, 29100));
+    doc.m_sprites.AddByZ(MakeSceneItem(4, 4, 1, 1, 20, 29100));
     auto* clock = new CClockSprite;
     clock->Create(4, 4);
     doc.m_sprites.AddByZ(clock);

@@ -176,15 +176,16 @@ private:
 
 using Script = std::function<void(CScriptedPeer&)>;
 
-// The usual log-in of an anonymous user on a UNIX server.
-inline void LogIn(CScriptedPeer& p)
+// The usual log-in of an anonymous user on a UNIX server, in the folder
+// given.
+inline void LogIn(CScriptedPeer& p, const std::string& strFolder = "/")
 {
     p.Send("220 ready\r\n");
     p.Answer("331 send password\r\n");
     p.Answer("230 in\r\n");
     p.Answer("214-The following commands are recognized.\r\n ABOR DELE MKD RMD RNFR RNTO\r\n214 Help OK.\r\n");
     p.Answer("215 UNIX Type: L8\r\n");
-    p.Answer("257 \"/\" is the current directory\r\n");
+    p.Answer("257 \"" + strFolder + "\" is the current directory\r\n");
 }
 
 // Serves one control connection on a free loopback port mapped to port 21.
