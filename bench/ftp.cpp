@@ -43,6 +43,7 @@
 #include "ftp/ftpview.h"
 #include "support/testports.h"
 #include "platform/ui/columnlist.h"
+#include "platform/ui/responder.h"
 #include "platform/ui/uimsg.h"
 #include "resources/commands.h"
 #include "resources/controls.h"
@@ -312,6 +313,9 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     ::setenv("VELNARO_HOME", home.path().toUtf8().constData(), 1);
     QApplication app(argc, argv);
+    // A question is answered with its default button, as a user who uploads
+    // over the copy the round before left answers "Overwrite?".
+    CModalResponder responder;
     Server server;
     if (!server.Start()) {
         std::fprintf(stderr, "bench_ftp: vsftpd could not be started (Debian package vsftpd)\n");

@@ -30,6 +30,7 @@
 #include "resources/commands.h"
 #include "resources/resources.h"
 #include "resources/templates.h"
+#include "support/openfilteruser.h"
 #include "support/pump.h"
 #include "support/savecounter.h"
 #include "support/testports.h"
@@ -222,6 +223,14 @@ int main(int argc, char** argv)
     mail.m_strMailServer = "127.0.0.1";
     mail.m_bCheckAutomatically = 0;
     mail.m_bKeepBackup = 0;
+    // A user the filter lets write to anyone, as every sending asks it about
+    // the recipients. The user session, made on first use, links the filter
+    // to its own login, where nobody is logged in; the benchmark's user goes
+    // in after that.
+    g_pApp->GetCurrentUser();
+    COpenFilterUser filterUser(COpenFilterUser::Later);
+    ContentFilter().DeleteLists();
+    filterUser.Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
