@@ -89,6 +89,37 @@ protected:
         ClearTestPortMaps();
     }
 
+    // A source of the group on the monitor, its articles fetched by Update
+    // Now while nobody rates it, its row opened: the source, or null with
+    // the step that failed told.
+    CNNTPNewsSource* FetchGroup(CNewsView* pView, const char* pszGroup, int nArticles)
+    {
+        AddNNTPNewsSource(pszGroup, nullptr, 0);
+        RunEventsFor(50);
+        CNewsDoc* pDoc = pView->GetDocument();
+        auto* pSource = pDoc->GetSourceCount() == 1 ? DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(0)) : nullptr;
+        if (!pSource) {
+            ADD_FAILURE() << "the source of " << pszGroup << " was not made";
+            return nullptr;
+        }
+        CNewsOutline& outline = pDoc->GetOutline();
+        CTreeWnd& tree = pView->GetTree();
+        const int nSourceRow = outline.FindItem(pSource);
+        ClickRow(tree, nSourceRow, FALSE);
+        ChooseMenuItem(pView->GetParentFrame(), ID_NEWS_UPDATE_NOW);
+        if (!RunEventsUntil([&] { return pDoc->Retrievals().GetConnectionCount() == 0; }, 20000) ||
+            pSource->GetArticleCount() != nArticles) {
+            ADD_FAILURE() << pszGroup << ": " << pSource->GetArticleCount() << " articles, not " << nArticles;
+            return nullptr;
+        }
+        ClickRow(tree, nSourceRow, TRUE);
+        if (!outline.Rows().IsExpanded(nSourceRow)) {
+            ADD_FAILURE() << "the row of " << pszGroup << " did not open";
+            return nullptr;
+        }
+        return pSource;
+    }
+
     // The newsroom's first monitor (its News Wizard cancelled), made larger.
     CNewsView* OpenMonitor()
     {
@@ -173,21 +204,10 @@ TEST_P(RefusedNews, TheArticlesOfARatedGroupAreRefusedEveryWay)
 {
     CNewsView* pView = OpenMonitor();
     ASSERT_NE(pView, nullptr);
-    AddNNTPNewsSource(kGroup, nullptr, 0);
-    RunEventsFor(50);
-    CNewsDoc* pDoc = pView->GetDocument();
-    ASSERT_EQ(pDoc->GetSourceCount(), 1);
-    auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(0));
+    CNNTPNewsSource* pSource = FetchGroup(pView, kGroup, 3);
     ASSERT_NE(pSource, nullptr);
-    CNewsOutline& outline = pDoc->GetOutline();
+    CNewsOutline& outline = pView->GetDocument()->GetOutline();
     CTreeWnd& tree = pView->GetTree();
-    const int nSourceRow = outline.FindItem(pSource);
-    ClickRow(tree, nSourceRow, FALSE);
-    ChooseMenuItem(pView->GetParentFrame(), ID_NEWS_UPDATE_NOW);
-    ASSERT_TRUE(RunEventsUntil([&] { return pDoc->Retrievals().GetConnectionCount() == 0; }, 20000));
-    ASSERT_EQ(pSource->GetArticleCount(), 3);
-    ClickRow(tree, nSourceRow, TRUE);
-    ASSERT_TRUE(outline.Rows().IsExpanded(nSourceRow));
 
     ContentFilter().GetPrivateList()->Add(CRating::AO, (std::string("news:") + kGroup).c_str(), 0);
     const int nFirst = outline.FindItem(pSource->GetArticle(0));
@@ -248,21 +268,10 @@ TEST_P(RefusedNews, ArticlesShownAsOneAskAboutEveryAuthor)
 {
     CNewsView* pView = OpenMonitor();
     ASSERT_NE(pView, nullptr);
-    AddNNTPNewsSource(kAuthorsGroup, nullptr, 0);
-    RunEventsFor(50);
-    CNewsDoc* pDoc = pView->GetDocument();
-    ASSERT_EQ(pDoc->GetSourceCount(), 1);
-    auto* pSource = DYNAMIC_DOWNCAST(CNNTPNewsSource, pDoc->GetSource(0));
+    CNNTPNewsSource* pSource = FetchGroup(pView, kAuthorsGroup, 2);
     ASSERT_NE(pSource, nullptr);
-    CNewsOutline& outline = pDoc->GetOutline();
+    CNewsOutline& outline = pView->GetDocument()->GetOutline();
     CTreeWnd& tree = pView->GetTree();
-    const int nSourceRow = outline.FindItem(pSource);
-    ClickRow(tree, nSourceRow, FALSE);
-    ChooseMenuItem(pView->GetParentFrame(), ID_NEWS_UPDATE_NOW);
-    ASSERT_TRUE(RunEventsUntil([&] { return pDoc->Retrievals().GetConnectionCount() == 0; }, 20000));
-    ASSERT_EQ(pSource->GetArticleCount(), 2);
-    ClickRow(tree, nSourceRow, TRUE);
-    ASSERT_TRUE(outline.Rows().IsExpanded(nSourceRow));
     int nAllowed = -1, nRated = -1;
     for (int i = 0; i < 2; ++i) {
         const int nRow = outline.FindItem(pSource->GetArticle(i));

@@ -215,6 +215,19 @@ protected:
         pView->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
     }
 
+    // Alice's account on the scripted server the test maps port 110 to.
+    CMailTransferSettings SendingSettings() const
+    {
+        CMailTransferSettings settings;
+        settings.strServer = "127.0.0.1";
+        settings.strAccount = "alice";
+        settings.strPassword = "secret";
+        settings.strFullName = "Alice Liddell";
+        settings.strReturnAddress = "alice@example.org";
+        settings.strMailboxDirectory = (m_dir.path() + "/box/").c_str();
+        return settings;
+    }
+
     TempDir m_dir;
     CTestUser m_user;
     // A message is shown, quoted and saved only after the content filter
@@ -357,13 +370,7 @@ TEST_F(MessageWindows, SentMessageReachesTheServerAndLandsInSent)
     CScriptedPopServer server(script);
     SetTestPortMap(110, server.Port());
     CQuietView quiet;
-    CMailTransferSettings settings;
-    settings.strServer = "127.0.0.1";
-    settings.strAccount = "alice";
-    settings.strPassword = "secret";
-    settings.strFullName = "Alice Liddell";
-    settings.strReturnAddress = "alice@example.org";
-    settings.strMailboxDirectory = (m_dir.path() + "/box/").c_str();
+    const CMailTransferSettings settings = SendingSettings();
     CMailTransfers::s_bOutboxOffered = TRUE;
     CMailTransfers transfers(*m_pStore, quiet, settings);
     m_owner.pTransfers = &transfers;
@@ -438,13 +445,7 @@ TEST_F(MessageWindows, ReplyToAllSendsEveryMailboxWhole)
     CScriptedPopServer server(script);
     SetTestPortMap(110, server.Port());
     CQuietView quiet;
-    CMailTransferSettings settings;
-    settings.strServer = "127.0.0.1";
-    settings.strAccount = "alice";
-    settings.strPassword = "secret";
-    settings.strFullName = "Alice Liddell";
-    settings.strReturnAddress = "alice@example.org";
-    settings.strMailboxDirectory = (m_dir.path() + "/box/").c_str();
+    const CMailTransferSettings settings = SendingSettings();
     CMailTransfers::s_bOutboxOffered = TRUE;
     CMailTransfers transfers(*m_pStore, quiet, settings);
     m_owner.pTransfers = &transfers;
